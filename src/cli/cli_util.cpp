@@ -1,0 +1,56 @@
+#include "cli/cli_util.h"
+
+#include "cli/json.h"
+#include "storage/codepage.h"
+#include "storage/names.h"
+#include "storage/text_record.h"
+
+namespace vexlon::cli {
+
+using namespace vexlon::storage;
+
+ReadOnlyTask::ReadOnlyTask(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) throw UsageError("no such file: " + path);
+    if (std::filesystem::is_directory(path, ec)) throw UsageError("not a file: " + path);
+    file.open(path, BlockFile::Mode::ReadOnly);
+    long size = file.sizeInBytes();
+    if (size == 0 || size % kBlockSize != 0) throw UsageError("not a task file (bad size): " + path);
+    Block h = file.readBlockAt(0);
+    if (h.word(0) != kInfoCode || h.word(8) != kCodeSS || h.word(12) != kCodeTT)
+        throw UsageError("not a task file: " + path);
+    bases = SectionBases(h);
+}
+
+int16_t RecordCode(const std::string& name) {
+    NameCode nc = NameFromString(name);
+    if (!nc.ok || name.size() > 4) throw UsageError("invalid record name: " + name);
+    return nc.code;
+}
+
+void PrintingSink::showStatus(const std::string& text, int, bool, int) {
+    if (json_)
+        out_ << "{\"event\": \"status\", \"text\": " << JsonString(Cp1251ToUtf8(text)) << "}\n";
+    else
+        out_ << "status: " << Cp1251ToUtf8(text) << "\n";
+}
+
+void PrintingSink::showStatusAt(const std::string& text, int x, int y) {
+    if (json_)
+        out_ << "{\"event\": \"status\", \"text\": " << JsonString(Cp1251ToUtf8(text)) << ", \"x\": " << x
+             << ", \"y\": " << y << "}\n";
+    else
+        out_ << "status: " << Cp1251ToUtf8(text) << " (at " << x << "," << y << ")\n";
+}
+
+std::string MarkedLine(const std::string& line) {
+    std::string out;
+    for (char c : line) {
+        if (c == kRaiseMarker) out += '^';
+        else if (c == kLowerMarker) out += '_';
+        else out += Cp1251ToUtf8(std::string(1, c));
+    }
+    return out;
+}
+
+} // namespace vexlon::cli

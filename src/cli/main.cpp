@@ -1,0 +1,81 @@
+// vexlon-cli: make, inspect, check and fill task files on the program's engine.
+#include "cli/command.h"
+#include "storage/errors.h"
+
+#include <cstdio>
+#include <iostream>
+
+using namespace vexlon::cli;
+
+namespace {
+std::vector<Command> allCommands() {
+    std::vector<Command> all;
+    for (auto table : {StorageCommands}) {
+        auto cmds = table();
+        all.insert(all.end(), cmds.begin(), cmds.end());
+    }
+    return all;
+}
+
+void printHelp(const std::vector<Command>& cmds) {
+    std::cout << "vexlon-cli — the VeXlon engine on the command line\n\n"
+                 "Usage: vexlon-cli COMMAND [ARGS] [--json]\n\nCommands:\n";
+    for (const auto& c : cmds) std::cout << "  " << c.usage << "\n      " << c.summary << "\n";
+    std::cout << "\nExit codes: 0 success, 1 a negative answer (invalid, different, not found), 2 bad input.\n";
+}
+
+Args parse(const Command& cmd, int argc, char** argv) {
+    Args args;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.size() > 2 && a.rfind("--", 0) == 0) {
+            if (cmd.flags.count(a)) {
+                args.flags.insert(a);
+            } else if (cmd.valueKeys.count(a)) {
+                if (i + 1 >= argc) throw UsageError(a + " needs a value");
+                args.values.emplace(a, argv[++i]);
+            } else {
+                throw UsageError("unknown option " + a + " for " + cmd.name);
+            }
+        } else {
+            args.positional.push_back(a);
+        }
+    }
+    return args;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    auto cmds = allCommands();
+    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" ||
+        std::string(argv[1]) == "help") {
+        printHelp(cmds);
+        return argc < 2 ? kExitBadInput : kExitOk;
+    }
+    std::string name = argv[1];
+    for (const auto& cmd : cmds) {
+        if (cmd.name != name) continue;
+        try {
+            Args args = parse(cmd, argc, argv);
+            if (args.has("--help")) {
+                std::cout << "Usage: vexlon-cli " << cmd.usage << "\n" << cmd.summary << "\n";
+                return kExitOk;
+            }
+            return cmd.run(args);
+        } catch (const UsageError& e) {
+            std::cerr << "vexlon-cli " << name << ": " << e.what() << "\n";
+            return kExitBadInput;
+        } catch (const vexlon::storage::EngineIoError& e) {
+            std::cerr << "vexlon-cli " << name << ": I/O error: " << e.what() << "\n";
+            return kExitBadInput;
+        } catch (const vexlon::storage::EngineRangeError& e) {
+            std::cerr << "vexlon-cli " << name << ": range error: " << e.what() << "\n";
+            return kExitBadInput;
+        } catch (const std::exception& e) {
+            std::cerr << "vexlon-cli " << name << ": " << e.what() << "\n";
+            return kExitBadInput;
+        }
+    }
+    std::cerr << "vexlon-cli: unknown command " << name << " (see vexlon-cli --help)\n";
+    return kExitBadInput;
+}
