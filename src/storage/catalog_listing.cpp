@@ -70,7 +70,7 @@ CatalogListing ReadCatalog(BlockFile& slot, int16_t base, bool textSection) {
         e.firstBlock = static_cast<int16_t>(firstBlock);
         if (e.gap || e.length == 0) continue;
         Block b = slot.readBlockAt(firstBlock);
-        e.kind = textSection ? (b.bytes[0] != 0 ? kLetterText : kLetterFilm) : RecordKind(b);
+        e.kind = textSection ? uint8_t(b.bytes[0] != 0 ? kLetterText : kLetterFilm) : RecordKind(b);
     }
     return out;
 }
