@@ -1,0 +1,19 @@
+#pragma once
+// Texts as authors type them: "^x" raises and "_x" lowers the character x
+// ("H_2O", "Na^+"); "\^", "\_" and "\\" stand for the characters themselves.
+#include "storage/text_record.h"
+
+#include <string>
+#include <vector>
+
+namespace vexlon::authoring {
+
+// One UTF-8 line to a window-code-page line with the index markers. Characters
+// that the code page lacks become "?"; `bad` receives them.
+std::string MarkedToWindow(const std::string& utf8, std::string* bad = nullptr);
+// The inverse, for printing texts back.
+std::string WindowToMarked(const std::string& cp1251);
+
+storage::TextLines MarkedLinesToWindow(const std::vector<std::string>& utf8Lines);
+
+} // namespace vexlon::authoring
