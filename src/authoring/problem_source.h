@@ -1,0 +1,71 @@
+#pragma once
+// The readable source of a problem or of the system library (see
+// data/README.md): blocks headed by "[kind NAME]" holding character art or
+// text.
+#include "authoring/char_art.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexlon::authoring {
+
+struct SourceError {
+    int line = 0; // 1-based line of the source file
+    std::string message;
+};
+
+struct SourceDrawing {
+    std::string name;
+    int line = 0;                   // line of the block header
+    std::vector<std::string> art;   // the block's lines as written
+    std::vector<std::string> colors;
+    ArtDrawing drawing;
+};
+
+struct SourceText {
+    std::string name;
+    int line = 0;
+    std::vector<std::string> lines; // UTF-8 with ^x and _x
+};
+
+struct SourceArrow {
+    std::string from, to;
+    bool directed = true; // false: a plain attachment bond
+    int line = 0;
+};
+
+struct SourceMask {
+    std::string owner; // the structure the mask belongs to
+    int line = 0;
+    std::vector<std::string> art; // "." marks an editable cell left empty
+    std::vector<std::string> colors;
+};
+
+struct ProblemSource {
+    std::optional<SourceText> authors;
+    std::optional<SourceDrawing> graph;
+    std::vector<SourceArrow> arrows;
+    std::vector<SourceDrawing> structures;
+    std::vector<SourceDrawing> pictures;
+    std::vector<SourceDrawing> fragments; // system library only
+    std::vector<SourceText> texts;
+    std::vector<SourceMask> masks;
+};
+
+// Reads a source; every problem found goes to `errors` (the result is then
+// incomplete).
+ProblemSource ParseProblemSource(const std::string& utf8, std::vector<SourceError>& errors);
+
+// Places the arrows and attachments of the graph as lines between the cells
+// of the vertex tokens they name ("?1", "П", "Т12", "П#2" for the second "П").
+void PlaceArrows(ProblemSource& source, std::vector<SourceError>& errors);
+
+// Palette indexes the sources use.
+constexpr int16_t kAnswerColor = 2;
+constexpr int16_t kDialogColor = 4;
+// Art is placed one cell in from the grid's edge: a picture item in row or
+// column 0 would not be told as a picture.
+constexpr int kArtOrigin = 1;
+
+} // namespace vexlon::authoring
