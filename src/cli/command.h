@@ -46,5 +46,6 @@ struct Command {
 };
 
 std::vector<Command> StorageCommands();
+std::vector<Command> RenderCommands();
 
 } // namespace vexlon::cli

@@ -85,6 +85,10 @@ public:
     TColor GetCellColor(int col, int row) const;
     void SetCellColor(int col, int row, TColor colour);
     void SetCellMarked(int col, int row, bool marked);
+    // Puts a colour back without a redraw and without marking the grid modified.
+    void RestoreCellColor(int col, int row, TColor colour) {
+        if (CellInRange(col, row)) cells_[col][row].Color = colour;
+    }
     // Drops the current line, empties every cell, destroys every line.
     void Clear();
 
