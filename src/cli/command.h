@@ -47,5 +47,6 @@ struct Command {
 
 std::vector<Command> StorageCommands();
 std::vector<Command> StructureCommands();
+std::vector<Command> RenderCommands();
 
 } // namespace vexlon::cli

@@ -1,0 +1,235 @@
+// The grid as the engine's picture and back, and the answer files.
+#include "grid/grid_model.h"
+#include "grid/symbol_codes.h"
+#include "storage/block_file.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace vexlon::grid {
+
+namespace {
+PictureItem item(int code, int colourIndex, int x, int y) {
+    PictureItem it;
+    it.Code = static_cast<int16_t>(code);
+    it.ColorIndex = static_cast<int16_t>(colourIndex);
+    it.X = static_cast<int16_t>(x);
+    it.Y = static_cast<int16_t>(y);
+    return it;
+}
+constexpr int kMaxPictureRow = 127;
+} // namespace
+
+Picture GridModel::BuildPicture(bool shift, bool dbl) {
+    for (auto& column : cells_)
+        for (auto& cell : column) cell.Marked = false;
+    repaint();
+
+    const bool anyLine = !lines_.empty();
+    const int scale = dbl && anyLine ? 2 : 1;
+    if (!anyLine) shift = false;
+    const int lastCol = std::min(127, ColCount - 1), lastRow = std::min(127, RowCount - 1);
+
+    // Units in walk order; the list is grown at its head, so the result is
+    // the reverse, with each long bond's pair kept start first.
+    std::vector<std::vector<PictureItem>> units;
+
+    if (UseMask) {
+        int k = 0;
+        for (int r = 0; r <= lastRow; ++r)
+            for (int c = 0; c <= lastCol; ++c) {
+                const TGridCell& cell = cells_[c][r];
+                int code = GridCodeToEngine(cell.Symbol);
+                if (cell.Color != clEditable || code == 0) continue;
+                ++k;
+                if (code == '-') code = '_';
+                units.push_back({item(code, kAnswerColorIndex, 2 * k, 1)});
+                units.push_back({item('_', kAnswerColorIndex, 2 * k + 1, 1)});
+            }
+    } else {
+        // Doubled rows above 63 would not fit the picture's 7-bit row field;
+        // such a drawing is moved up as a whole instead of being corrupted.
+        int rowShift = 0;
+        if (scale == 2) {
+            int minRow = INT_MAX, maxRow = -1;
+            for (int c = 0; c <= lastCol; ++c)
+                for (int r = 0; r <= lastRow; ++r)
+                    if (GridCodeToEngine(cells_[c][r].Symbol) != 0) minRow = std::min(minRow, r), maxRow = std::max(maxRow, r);
+            for (const auto& line : lines_) {
+                minRow = std::min({minRow, line->Y1, line->Y2});
+                maxRow = std::max({maxRow, line->Y1, line->Y2});
+            }
+            if (maxRow * scale > kMaxPictureRow) rowShift = minRow;
+        }
+        for (int c = 0; c <= lastCol; ++c)
+            for (int r = 0; r <= lastRow; ++r) {
+                const TGridCell& cell = cells_[c][r];
+                const int code = GridCodeToEngine(cell.Symbol);
+                if (code == 0) continue;
+                int x = scale * c;
+                if (shift && !anotherLineEndsAt(nullptr, c, r) && c > 0 && GetSymbol(c - 1, r) != 0) x = scale * c - 1;
+                units.push_back({item(code, ColorIndexOf(cell.Color), x, scale * (r - rowShift))});
+            }
+        for (const auto& line : lines_) {
+            const int dx = line->X1 - line->X2, dy = line->Y1 - line->Y2;
+            const int len2 = dx * dx + dy * dy;
+            const int colour = ColorIndexOf(line->Color);
+            if (dbl || (len2 != 4 && len2 != 8)) {
+                const int code = 500 + static_cast<int8_t>(line->Kind);
+                units.push_back({item(code, colour, scale * line->X1, scale * (line->Y1 - rowShift)),
+                                 item(code, colour, scale * line->X2, scale * (line->Y2 - rowShift))});
+                continue;
+            }
+            const int mx = (line->X1 + line->X2) / 2, my = (line->Y1 + line->Y2) / 2;
+            int direction = 1;
+            if (line->Y1 == line->Y2) direction = 0;
+            else if (line->X1 == line->X2) direction = 2;
+            else if (line->X2 - line->X1 == line->Y2 - line->Y1) direction = 3;
+            if (IsDirectedKind(line->Kind)) {
+                if (listener_) listener_->GridMessage(kMsgDirectedShortBond);
+                continue;
+            }
+            if (GetSymbol(mx, my) != 0) {
+                if (listener_) listener_->GridMessage(kMsgSymbolUnderShortBond);
+                continue;
+            }
+            if (line->Kind < 1 || line->Kind > 3) continue;
+            units.push_back({item(255 + line->Kind + 3 * direction, colour, mx, my)});
+        }
+    }
+
+    Picture picture;
+    for (auto it = units.rbegin(); it != units.rend(); ++it) picture.insert(picture.end(), it->begin(), it->end());
+    for (const auto& p : picture)
+        if (p.Y > kMaxPictureRow || p.X > 255) throw GridError("The structure does not fit the engine's field");
+    return picture;
+}
+
+void GridModel::placeLineFromPicture(int x1, int y1, int x2, int y2, int colourIndex, uint8_t kind) {
+    TEditedLine* existing = nullptr;
+    for (const auto& line : lines_) {
+        if ((line->X1 == x1 && line->Y1 == y1 && line->X2 == x2 && line->Y2 == y2) ||
+            (line->X1 == x2 && line->Y1 == y2 && line->X2 == x1 && line->Y2 == y1)) {
+            existing = line.get();
+            break;
+        }
+    }
+    if (colourIndex == 0 || colourIndex == 16) {
+        if (existing) DeleteLine(existing);
+    } else {
+        if (!existing) existing = AddLine(x1, y1, x2, y2);
+        existing->Color = ColorOfIndex(colourIndex);
+        existing->Kind = kind;
+    }
+    SetModified(true);
+}
+
+bool GridModel::ShowPicture(const Picture& picture, bool probe, bool clear, bool halve, int background) {
+    if (clear) Clear();
+    bool result = true;
+    bool error = false;
+    const size_t n = picture.size();
+    auto position = [&](const PictureItem& it, int& x, int& y) {
+        x = it.X, y = it.Y;
+        if (halve) x /= 2, y /= 2;
+        return x >= 0 && y >= 0 && x < ColCount && y < RowCount && CellInRange(x, y);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const PictureItem& it = picture[i];
+        if (probe) {
+            if (it.X % 2 != 0 || it.Y % 2 != 0) result = false;
+            continue;
+        }
+        int x, y;
+        if (!position(it, x, y)) error = true;
+        if (error) continue;
+        const int colourIndex = it.ColorIndex == background ? 0 : it.ColorIndex;
+        const TColor colour = ColorOfIndex(colourIndex);
+        const int code = it.Code;
+        auto setCell = [&](int symbol) {
+            cells_[x][y].Symbol = static_cast<uint8_t>(symbol);
+            cells_[x][y].Color = colour;
+            SetModified(true);
+            cellChanged(x, y);
+        };
+        if (code >= 0 && code <= 255) {
+            setCell(EngineCodeToGrid(code));
+        } else if (IsShortBondCode(code)) {
+            const int d = (code - 256) / 3, m = (code - 256) % 3 + 1;
+            static const int ends[4][4] = {{-1, 0, 1, 0}, {-1, 1, 1, -1}, {0, -1, 0, 1}, {-1, -1, 1, 1}};
+            const int x1 = x + ends[d][0], y1 = y + ends[d][1], x2 = x + ends[d][2], y2 = y + ends[d][3];
+            // A bond whose end falls off the grid does not fit it.
+            if (!InGrid(x1, y1) || !InGrid(x2, y2) || !CellInRange(x1, y1) || !CellInRange(x2, y2)) {
+                error = true;
+                continue;
+            }
+            placeLineFromPicture(x1, y1, x2, y2, colourIndex, static_cast<uint8_t>(m));
+        } else if (code == kSuperPointCode) {
+            setCell(kSuperPointSymbol);
+        } else if (IsLongBondCode(code)) {
+            int x2, y2;
+            if (i + 1 >= n || !position(picture[i + 1], x2, y2)) {
+                error = true;
+                ++i;
+                continue;
+            }
+            ++i;
+            placeLineFromPicture(x, y, x2, y2, colourIndex, static_cast<uint8_t>(static_cast<int8_t>(code - 500)));
+        } else if ((code >= 268 && code <= 277) || (code >= 279 && code <= 496)) {
+            setCell(EngineCodeToGrid(code));
+        } else {
+            error = true;
+        }
+    }
+    if (probe) return result;
+    if (error) {
+        Clear();
+        if (listener_) listener_->GridStatus(kMsgUnableToConvert);
+        throw GridError(kMsgCannotConvert);
+    }
+    if (listener_) listener_->GridStatus("");
+    repaint();
+    return result;
+}
+
+void GridModel::writePicture(const Picture& picture, const std::filesystem::path& name, storage::BlockFile* slot) {
+    storage::BlockFile local;
+    storage::BlockFile& file = slot ? *slot : local;
+    if (file.isOpen()) file.close();
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(name, ec);
+    file.open(name, exists ? storage::BlockFile::Mode::ReadWrite : storage::BlockFile::Mode::Create);
+    int16_t record = 0;
+    WritePicture(picture, file, record, 0);
+}
+
+void GridModel::WriteAnswerFile(const std::filesystem::path& name, bool shift, bool dbl, storage::BlockFile* slot) {
+    Picture picture = BuildPicture(shift, dbl);
+    if (picture.empty() || (picture.size() == 1 && picture[0].Code == 0)) throw GridError(kMsgNothingToAnalyze);
+    writePicture(picture, name, slot);
+}
+
+void GridModel::WriteHintAnswer(const std::filesystem::path& name, storage::BlockFile* slot) {
+    Picture picture = {item('H', kAnswerColorIndex, 2, 2), item('I', kAnswerColorIndex, 3, 2),
+                       item('N', kAnswerColorIndex, 4, 2), item('T', kAnswerColorIndex, 5, 2)};
+    writePicture(picture, name, slot);
+}
+
+void GridModel::ShowLoadedPicture(const ReadPictureResult& picture) {
+    const bool even = ShowPicture(picture.items, true, true, false, picture.background);
+    ShowPicture(picture.items, false, false, even, picture.background);
+    repaint();
+    SetModified(false);
+}
+
+void GridModel::LoadAnswerFile(const std::filesystem::path& name, int16_t record) {
+    Clear();
+    storage::BlockFile file;
+    file.open(name, storage::BlockFile::Mode::ReadOnly);
+    file.seek(record);
+    ReadPictureResult picture = ReadPicture(file);
+    file.close();
+    ShowLoadedPicture(picture);
+}
+
+} // namespace vexlon::grid
