@@ -72,10 +72,21 @@ ArtDrawing ParseArt(const std::vector<std::string>& art, int16_t defaultColor, c
 
     ArtDrawing out;
     std::set<std::pair<int, int>> used;
+    // Reaction arrows: "--->" after a blank is a directed line of its own.
+    for (int r = 0; r < static_cast<int>(grid.size()); ++r) {
+        for (int c = 0; c < static_cast<int>(grid[r].size()); ++c) {
+            if (grid[r][c] != "-" || !isSpace(at(c - 1, r))) continue;
+            int e = c;
+            while (at(e + 1, r) == "-") ++e;
+            if (e - c < 1 || at(e + 1, r) != ">") continue;
+            for (int k = c; k <= e + 1; ++k) used.insert({k, r});
+            out.lines.push_back({c + origin, r + origin, e + 1 + origin, r + origin, 255, colorAt(c, r)});
+        }
+    }
     for (int r = 0; r < static_cast<int>(grid.size()); ++r) {
         for (int c = 0; c < static_cast<int>(grid[r].size()); ++c) {
             const std::string& s = grid[r][c];
-            if (isSpace(s) || isBond(c, r)) continue;
+            if (isSpace(s) || isBond(c, r) || used.count({c, r})) continue;
             ArtCell cell;
             cell.col = c + origin;
             cell.row = r + origin;

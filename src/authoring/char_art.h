@@ -4,6 +4,7 @@
 //
 //   single  -  |  /  \        double  =  ‖  ⫽  ⑊        triple  ≡  ⦀
 //   "~" or "•" is a super point (a bare carbon).
+//   "--->" after a blank is a reaction arrow (a directed line).
 // A "-" counts as a bond only with symbols (or more bond characters) on both
 // sides; "O-" or "NH2-" at the end of a row is a charge sign.
 #include <cstdint>

@@ -83,3 +83,12 @@ TEST(MarkedText, RaisedLoweredAndEscapes) {
     MarkedToWindow("∑ ok", &bad);
     EXPECT_EQ(bad, "∑");
 }
+
+TEST(CharArt, ReactionArrowIsADirectedLine) {
+    ArtDrawing d = parse({"A + B ---> C"});
+    ASSERT_EQ(d.lines.size(), 1u);
+    EXPECT_EQ(d.lines[0].kind, 255);
+    EXPECT_EQ(d.lines[0].x1, 6);
+    EXPECT_EQ(d.lines[0].x2, 9);
+    EXPECT_EQ(d.cells.size(), 4u); // A + B C
+}
