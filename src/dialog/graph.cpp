@@ -84,9 +84,11 @@ ResolveResult Resolve(storage::EngineState& state, DialogGraph& graph) {
             base = sSection ? state.TaskSBase : state.TaskTBase;
             slot = &state.TaskMain;
         }
-        // Without an open system library its records cannot be found.
+        // Without an open system library its records cannot be found; a
+        // vertex without a name would otherwise "find" the catalog's end.
         storage::CatalogHit hit;
-        if (!library || state.LibraryOpen) hit = storage::FindRecord(*slot, base, v->reference);
+        if ((!library || state.LibraryOpen) && v->reference != storage::kEndCode)
+            hit = storage::FindRecord(*slot, base, v->reference);
         if (!hit.found) {
             result.ok = false;
             return result;
