@@ -3,6 +3,7 @@
 // lookup tables, the message channels. The program makes one; tests make
 // as many as they like.
 #include "storage/block_file.h"
+#include "storage/engine_views.h"
 
 #include <array>
 #include <cstdint>
@@ -108,6 +109,12 @@ public:
 
     ConsoleLines console;
     int MessageCounter = 0;
+
+    // The windows as the structure operations reach them; none by default,
+    // so marks, flashes and traces are simply dropped.
+    EngineDisplay* Display = nullptr; // current pane: marks on symbols and cells
+    EngineGrid* AnswerGrid = nullptr; // the answer grid: flashing offending atoms
+    TraceLog* Tracer = nullptr;       // "GraMol.log" of the task adapter
 
     // Status messages: `text` is CP866 and is converted for the window.
     void ShowStatus(const std::string& text, int colour, bool newGroup, int kind);

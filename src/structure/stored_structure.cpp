@@ -1,0 +1,36 @@
+#include "structure/stored_structure.h"
+
+#include "structure/comparison.h"
+#include "structure/ring_perception.h"
+
+namespace vexlon::structure {
+
+StructureKey ReadStoredKey(storage::BlockFile& file, long firstBlock) {
+    return StructureKey::FromBlock(file.readBlockAt(firstBlock));
+}
+
+Graph StoredGraphOfEntries(storage::EngineState& state, const std::vector<PictureEntry>& entries, bool aromatic) {
+    StructureReading r = RecogniseEntries(state, entries);
+    if (!r.ok) return {};
+    if (!BuildGraph(state, r.graph, r.segments)) return {};
+    if (aromatic) RingPerception(r.graph, state.RingTable);
+    return std::move(r.graph);
+}
+
+Graph ReadStoredGraph(storage::EngineState& state, storage::BlockFile& file, long record, bool aromatic) {
+    file.seek(record);
+    return StoredGraphOfEntries(state, ReadPictureEntries(file), aromatic);
+}
+
+bool SameStructure(storage::EngineState& state, const Graph& answer, Graph candidate) {
+    Graph copy = answer;
+    return CompareStructures(copy, candidate, state.Tracer).equal;
+}
+
+bool MatchesStored(storage::EngineState& state, const AnswerReading& answer, storage::BlockFile& file,
+                   long firstBlock) {
+    if (!(ReadStoredKey(file, firstBlock) == answer.key)) return false;
+    return SameStructure(state, answer.graph, ReadStoredGraph(state, file, firstBlock, answer.key.Aromatic()));
+}
+
+} // namespace vexlon::structure
