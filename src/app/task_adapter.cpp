@@ -40,6 +40,49 @@ void TTaskAdapter::Trace(const std::string& unit, const std::string& procedure, 
     trace << "Unit: " << unit << " Procedure: " << procedure << " Data: " << data << "\n";
 }
 
+void TTaskAdapter::Attach(storage::EngineState& state) {
+    state.sink = this;
+    state.Tracer = this;
+    state.Display = this;
+    state.AnswerGrid = this;
+}
+
+storage::EngineDisplay* TTaskAdapter::display() const {
+    TaskPane* pane = CurrentPane();
+    return pane ? pane->GridDisplay() : nullptr;
+}
+
+int TTaskAdapter::OriginX() const { return display() ? display()->OriginX() : 0; }
+int TTaskAdapter::OriginY() const { return display() ? display()->OriginY() : 0; }
+
+void TTaskAdapter::SetCell(int x, int y, int gridCode, int colorIndex) {
+    if (auto* d = display()) d->SetCell(x, y, gridCode, colorIndex);
+}
+
+void TTaskAdapter::EraseLine(int x1, int y1, int x2, int y2) {
+    if (auto* d = display()) d->EraseLine(x1, y1, x2, y2);
+}
+
+void TTaskAdapter::DrawLine(int x1, int y1, int x2, int y2, int colorIndex, int kind) {
+    if (auto* d = display()) d->DrawLine(x1, y1, x2, y2, colorIndex, kind);
+}
+
+void TTaskAdapter::Clear() {
+    if (auto* d = display()) d->Clear();
+}
+
+void TTaskAdapter::ShowPicture(const grid::Picture& picture) {
+    if (auto* d = display()) d->ShowPicture(picture);
+}
+
+void TTaskAdapter::AcknowledgementRead() {
+    if (auto* d = display()) d->AcknowledgementRead();
+}
+
+void TTaskAdapter::PostCellColor(int col, int row, int colorIndex) {
+    if (engineGrid_) engineGrid_->PostCellColor(col, row, colorIndex);
+}
+
 void TTaskAdapter::showStatus(const std::string& text, int, bool, int) { Message(text, -1, -1); }
 
 void TTaskAdapter::showStatusAt(const std::string& text, int x, int y) { Message(text, x, y); }

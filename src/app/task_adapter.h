@@ -17,7 +17,10 @@
 
 namespace vexlon::app {
 
-class TTaskAdapter : public storage::MessageSink {
+class TTaskAdapter : public storage::MessageSink,
+                     public storage::TraceLog,
+                     public storage::EngineDisplay,
+                     public storage::EngineGrid {
 public:
     static constexpr uint8_t kConditionsPane = 0;
     static constexpr uint8_t kErrorsPane = 1;
@@ -35,7 +38,7 @@ public:
     void SetStatusBar(StatusBarView* bar) { statusBar_ = bar; }
     void SetErrorLog(ErrorLogView* log) { errorLog_ = log; }
     void SetMaskGrid(MaskGridView* grid) { maskGrid_ = grid; }
-    void SetEngineGrid(EngineGridView* grid) { engineGrid_ = grid; }
+    void SetEngineGrid(storage::EngineGrid* grid) { engineGrid_ = grid; }
     void SetPrompts(UserPrompts* prompts) { prompts_ = prompts; }
     void SetMedia(MediaView* media) { media_ = media; }
 
@@ -44,18 +47,34 @@ public:
     uint8_t CurrentPaneIndex() const { return currentPane_; }
     // The conditions pane for 0, the errors pane for 1, none otherwise.
     TaskPane* CurrentPane() const;
-    EngineGridView* EngineGrid() const { return engineGrid_; }
+    storage::EngineGrid* EngineGridControl() const { return engineGrid_; }
+
+    // Makes the adapter the state's message sink, trace, display (the
+    // current pane's grid) and answer grid.
+    void Attach(storage::EngineState& state);
 
     // Status bar panel 0 and the error log (with the cell column + row * 256
     // when column >= 0); "Object written succesfully" stays out of the log.
     void Message(const std::string& text, int column, int row);
     // Appends "Unit: ... Procedure: ... Data: ..." to the trace file.
-    void Trace(const std::string& unit, const std::string& procedure, const std::string& data);
+    void Trace(const std::string& unit, const std::string& procedure, const std::string& data) override;
     std::filesystem::path TraceFile() const { return home_ / kTraceFileName; }
 
     // Engine status messages arrive here.
     void showStatus(const std::string& text, int colour, bool newGroup, int kind) override;
     void showStatusAt(const std::string& text, int x, int y) override;
+
+    // The engine's display: the grid of the current pane, when it has one.
+    int OriginX() const override;
+    int OriginY() const override;
+    void SetCell(int x, int y, int gridCode, int colorIndex) override;
+    void EraseLine(int x1, int y1, int x2, int y2) override;
+    void DrawLine(int x1, int y1, int x2, int y2, int colorIndex, int kind) override;
+    void Clear() override;
+    void ShowPicture(const grid::Picture& picture) override;
+    void AcknowledgementRead() override;
+    // The answer grid, when wired.
+    void PostCellColor(int col, int row, int colorIndex) override;
 
     // Run counters and the mark.
     void RecordAnswer(storage::EngineState& state, const dialog::DialogVertex* answer);
@@ -96,7 +115,8 @@ private:
     StatusBarView* statusBar_ = nullptr;
     ErrorLogView* errorLog_ = nullptr;
     MaskGridView* maskGrid_ = nullptr;
-    EngineGridView* engineGrid_ = nullptr;
+    storage::EngineGrid* engineGrid_ = nullptr;
+    storage::EngineDisplay* display() const;
     UserPrompts* prompts_ = nullptr;
     MediaView* media_ = nullptr;
     dialog::RunMarks marks_;

@@ -4,6 +4,7 @@
 // command-line tool and the tests implement them without widgets. Texts are
 // in the window code page (CP1251).
 #include "grid/picture.h"
+#include "storage/engine_views.h"
 #include "storage/text_record.h"
 
 #include <cstdint>
@@ -30,6 +31,9 @@ public:
     // The lines as read, a first "@" line being the text's mark.
     virtual void LoadText(const storage::TextLines& lines, const ShownRecord& record) = 0;
     virtual void ShowPicture(const grid::Picture& picture, const ShownRecord& record) = 0;
+    // The pane's grid as the engine's display (marks of the checks, films);
+    // none when the pane does not offer one.
+    virtual storage::EngineDisplay* GridDisplay() { return nullptr; }
 };
 
 class StatusBarView {
@@ -56,14 +60,6 @@ public:
     virtual ~MaskGridView() = default;
     virtual void SetUseMask(bool on) = 0;
     virtual void LoadMask(const std::vector<uint8_t>& gridStream) = 0;
-};
-
-// The answer grid as the engine's checks see it.
-class EngineGridView {
-public:
-    virtual ~EngineGridView() = default;
-    // Flashes a cell in a palette colour.
-    virtual void PostCellColor(int column, int row, int colorIndex) = 0;
 };
 
 // Questions and information boxes to the user.

@@ -3,6 +3,7 @@
 #include "dialog/graph_load.h"
 #include "dialog/structure_matcher.h"
 #include "storage/codepage.h"
+#include "storage/errors.h"
 #include "storage/libraries.h"
 #include "storage/names.h"
 #include "storage/task_file.h"

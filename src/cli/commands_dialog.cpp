@@ -11,6 +11,7 @@
 #include "storage/codepage.h"
 #include "storage/errors.h"
 #include "storage/names.h"
+#include "storage/libraries.h"
 #include "storage/object_save.h"
 #include "storage/text_record.h"
 
@@ -440,6 +441,7 @@ int cmdSolve(const Args& a) {
     app::TTaskAdapter adapter(home.path());
     view.wire(adapter);
     EngineState state(home.path(), &adapter);
+    adapter.Attach(state);
     state.SystemLibraryPath = systemLibrary(a);
     state.InformUser = [&](const std::string& text) { view.Inform(text); };
     if (!FileExists(state.SystemLibraryPath)) {

@@ -13,7 +13,7 @@ namespace vexlon::test {
 class RecordingView : public app::StatusBarView,
                       public app::ErrorLogView,
                       public app::MaskGridView,
-                      public app::EngineGridView,
+                      public storage::EngineGrid,
                       public app::UserPrompts,
                       public app::MediaView {
 public:

@@ -58,6 +58,7 @@ struct Runner {
 
     Runner() {
         view.wire(adapter);
+        adapter.Attach(state);
         runner.SetMainWindowEnabled = [this](bool on) { ++(on ? enabled : disabled); };
         storage::NewTaskFile(task);
     }

@@ -92,6 +92,7 @@ struct DialogFixture {
 
     DialogFixture() {
         view.wire(adapter);
+        adapter.Attach(state);
         storage::NewTaskFile(task);
         if (!storage::EnlargeTaskFile(state, task)) throw std::runtime_error("cannot enlarge");
         state.AnswerFile.open(dir / "atom.stu", storage::BlockFile::Mode::Create);
