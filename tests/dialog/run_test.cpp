@@ -488,3 +488,34 @@ TEST(Pick, SmallestAtOrAboveTheThresholdAndTheLastListedOnTies) {
     EXPECT_EQ(Pick(list, 8).largest, &d);
     EXPECT_EQ(Pick({}, 0).largest, nullptr);
 }
+
+TEST(DialogRun, TheFirstStartingQuestionInTheListStartsAndArrowHeadsAreNeverFollowed) {
+    DialogFixture f;
+    for (const char* t : {"A", "B", "Q"}) f.text(t, {t});
+    f.structure("S1", symbolPicture('C'));
+    auto& first = f.graph.Add(kStartingQuestion);
+    auto& second = f.graph.Add(kStartingQuestion);
+    f.attachText(first, "A");
+    f.attachText(second, "B");
+    auto& q = f.graph.Add(kQuestion);
+    auto& p = f.graph.Add(kCorrectAnswer);
+    f.attachText(q, "Q");
+    f.graph.Arrow(q, p);
+    f.attachStructure(p, "S1");
+    // q points at the starting question: from there only the arrow's head leads to q.
+    f.graph.Arrow(q, first);
+    ASSERT_TRUE(f.open().ok);
+    f.run.Start();
+    EXPECT_EQ(f.shownTexts(), Texts{"A"});
+    EXPECT_TRUE(f.run.StackEmpty());
+}
+
+TEST(DialogRun, AnAnswerStepOnAFinishedRunDoesNothing) {
+    Example e;
+    ASSERT_TRUE(e.open().ok);
+    e.run.Start();
+    EXPECT_TRUE(e.answer(symbolPicture('C')));
+    const auto wrong = e.adapter.WrongCount();
+    EXPECT_TRUE(e.answer(symbolPicture('X')));
+    EXPECT_EQ(e.adapter.WrongCount(), wrong);
+}
