@@ -48,6 +48,7 @@ struct Command {
 };
 
 std::vector<Command> StorageCommands();
+std::vector<Command> StructureCommands();
 std::vector<Command> DialogCommands();
 
 } // namespace vexlon::cli

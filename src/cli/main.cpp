@@ -10,7 +10,7 @@ using namespace vexlon::cli;
 namespace {
 std::vector<Command> allCommands() {
     std::vector<Command> all;
-    for (auto table : {StorageCommands, DialogCommands}) {
+    for (auto table : {StorageCommands, StructureCommands, DialogCommands}) {
         auto cmds = table();
         all.insert(all.end(), cmds.begin(), cmds.end());
     }

@@ -52,8 +52,8 @@ public:
             g_.ForEachArc(v, [&](int a) {
                 Arc& arc = g_.arcs[a];
                 arc.Mark = 0;
-                if (IsDirectedKind(arc.Kind)) return;
-                arc.Kind = arc.Kind <= 10 ? storage::add16(arc.Kind, 10) : int16_t{15};
+                if (IsSettledKind(arc.Kind)) return;
+                arc.Kind = arc.Kind <= 10 ? storage::add16(arc.Kind, 10) : kAromaticKind;
             });
         }
         return aromatic;
@@ -70,7 +70,7 @@ private:
     bool offUnlessRingCandidate(int v, int a) {
         const Arc& arc = g_.arcs[a];
         int16_t k = arc.Kind;
-        if (IsDirectedKind(k)) return false;
+        if (IsSettledKind(k)) return false;
         if (cand_[v] && cand_[arc.Target] && (k % 10 == 1 || k % 10 == 2)) return false;
         if (k >= -3 && k != 0) {
             switchOff(a);
@@ -83,7 +83,7 @@ private:
         for (int v = g_.Head; v != kNone; v = g_.vertices[v].Next) {
             for (int a = g_.vertices[v].Arcs; a != kNone; a = g_.arcs[a].Next) {
                 int16_t k = g_.arcs[a].Kind;
-                if (IsDirectedKind(k)) continue;
+                if (IsSettledKind(k)) continue;
                 int ak = std::abs(static_cast<int>(k));
                 if (ak == 10 || ak == 4 || ak == 5 || ak == 6)
                     g_.arcs[a].Kind = storage::sub16(k, 10);
@@ -103,7 +103,7 @@ private:
                 for (int a = g_.vertices[v].Arcs; a != kNone; a = g_.arcs[a].Next) {
                     if (offUnlessRingCandidate(v, a)) changed = true;
                     int16_t k = g_.arcs[a].Kind;
-                    if (IsDirectedKind(k)) continue;
+                    if (IsSettledKind(k)) continue;
                     if (k % 10 == 1) ++ones;
                     else if (k % 10 == 2) ++twos;
                 }
@@ -113,7 +113,7 @@ private:
                 changed = true;
                 for (int a = g_.vertices[v].Arcs; a != kNone; a = g_.arcs[a].Next) {
                     int16_t k = g_.arcs[a].Kind;
-                    if (k > 0 && !IsDirectedKind(k)) switchOff(a);
+                    if (k > 0 && !IsSettledKind(k)) switchOff(a);
                 }
             }
         }

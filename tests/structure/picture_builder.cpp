@@ -2,6 +2,8 @@
 
 #include "grid/symbol_codes.h"
 #include "storage/codepage.h"
+#include "storage/names.h"
+#include "storage/task_file.h"
 
 #include <algorithm>
 #include <map>
@@ -149,6 +151,32 @@ Molecule Renumber(const Molecule& m, uint32_t seed) {
 structure::AnswerReading ReadPictureAsAnswer(storage::EngineState& state, const grid::Picture& picture,
                                              bool checkValences) {
     return structure::ReadAnswerEntries(state, structure::EntriesOf(picture), checkValences, true);
+}
+
+void MakeTaskFile(const std::filesystem::path& path) {
+    if (!storage::CreateBlockFile(path, 60, 1, 20, 1, 2, 1)) throw std::runtime_error("cannot create " + path.string());
+}
+
+void StoreStructure(storage::EngineState& state, const std::filesystem::path& task, const std::string& name,
+                    const grid::Picture& picture) {
+    structure::AnswerReading saved = ReadPictureAsAnswer(state, picture, true);
+    if (!saved.ok) throw std::runtime_error("structure " + name + " fails its checks");
+    storage::BlockFile f;
+    f.open(task);
+    storage::NameCode code = storage::NameFromString(name);
+    int16_t length = static_cast<int16_t>(grid::PictureBlocks(picture.size()) + 1);
+    storage::AddResult added = storage::AddRecord(state, f, 1, code.code, length);
+    if (!code.ok || !added.ok) throw std::runtime_error("cannot add record " + name);
+    f.writeBlockAt(added.firstBlock, saved.key.ToBlock());
+    int16_t record = static_cast<int16_t>(added.firstBlock + 1);
+    grid::WritePicture(picture, f, record);
+}
+
+void WriteAnswerFile(const std::filesystem::path& path, const grid::Picture& picture) {
+    storage::BlockFile f;
+    f.open(path, storage::BlockFile::Mode::Create);
+    int16_t record = 0;
+    grid::WritePicture(picture, f, record);
 }
 
 } // namespace vexlon::test

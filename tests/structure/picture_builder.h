@@ -17,6 +17,7 @@
 #include "structure/recognition.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,5 +75,14 @@ Molecule Renumber(const Molecule& molecule, uint32_t seed);
 // Builds a picture and reads it as an answer (or a structure being saved).
 structure::AnswerReading ReadPictureAsAnswer(storage::EngineState& state, const grid::Picture& picture,
                                              bool checkValences = true);
+
+// A task file with room for structures (sections S and T of 60 and 20 blocks).
+void MakeTaskFile(const std::filesystem::path& path);
+// Stores a picture as a structure record the way saving does: checked and
+// keyed as an answer, then key block and picture. Throws when it fails.
+void StoreStructure(storage::EngineState& state, const std::filesystem::path& task, const std::string& name,
+                    const grid::Picture& picture);
+// Writes a picture at record 0 of a new answer file.
+void WriteAnswerFile(const std::filesystem::path& path, const grid::Picture& picture);
 
 } // namespace vexlon::test

@@ -1,0 +1,142 @@
+// vexlon-cli compare on answer files and stored structures.
+#include "engine_fixture.h"
+#include "library_fixture.h"
+#include "molecules.h"
+#include "picture_builder.h"
+#include "test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sys/wait.h>
+
+using namespace vexlon;
+namespace mol = vexlon::test::molecules;
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+};
+
+CliRun cli(const std::string& args) {
+    const char* exe = std::getenv("VEXLON_CLI");
+    if (!exe) throw std::runtime_error("VEXLON_CLI is not set");
+    std::string command = std::string("'") + exe + "' " + args + " 2>/dev/null";
+    CliRun r;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+    int status = pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string q(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+class CompareCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("VEXLON_CLI")) GTEST_SKIP() << "VEXLON_CLI not set";
+        library = test::WriteSystemLibrary(dir.path());
+        lib = " --system-library " + q(library);
+    }
+    std::filesystem::path answer(const std::string& name, const grid::Picture& p) {
+        std::filesystem::path path = dir / name;
+        test::WriteAnswerFile(path, p);
+        return path;
+    }
+    test::TempDir dir;
+    std::filesystem::path library;
+    std::string lib;
+};
+
+grid::Picture ethanolLeftToRight() {
+    test::Molecule m;
+    int c1 = m.atom("~", 10, 10), c2 = m.atom("~", 14, 10), o = m.atom("O", 18, 10), h = m.atom("H", 20, 10);
+    m.chain({c1, c2, o, h});
+    return test::Draw(m);
+}
+
+grid::Picture ethanolRightToLeft() {
+    test::Molecule m;
+    int h = m.atom("H", 30, 16), o = m.atom("O", 32, 16), c1 = m.atom("~", 36, 16), c2 = m.atom("~", 40, 16);
+    m.chain({c2, c1, o, h});
+    return test::Draw(m);
+}
+
+TEST_F(CompareCommand, AnswerFiles) {
+    auto a = answer("a.stu", ethanolLeftToRight());
+    auto b = answer("b.stu", ethanolRightToLeft());
+    auto c = answer("c.stu", test::Draw(test::Relayout(mol::But1ene(), 3)));
+    auto benzene1 = answer("k1.stu", test::Draw(test::Relayout(mol::OrthoXylene(0), 4)));
+    auto benzene2 = answer("k2.stu", test::Draw(test::Relayout(mol::OrthoXylene(1), 5)));
+    EXPECT_EQ(cli("compare " + q(a) + " " + q(b) + lib).out, "equal\n");
+    EXPECT_EQ(cli("compare " + q(a) + " " + q(b) + lib).exitCode, 0);
+    CliRun diff = cli("compare " + q(a) + " " + q(c) + lib);
+    EXPECT_EQ(diff.out, "different\n");
+    EXPECT_EQ(diff.exitCode, 1);
+    CliRun aromatic = cli("compare " + q(benzene1) + " " + q(benzene2) + lib + " --json");
+    EXPECT_EQ(aromatic.exitCode, 0);
+    EXPECT_NE(aromatic.out.find("\"result\": \"equal\""), std::string::npos) << aromatic.out;
+    EXPECT_NE(aromatic.out.find("\"aromatic\": true"), std::string::npos) << aromatic.out;
+    EXPECT_NE(aromatic.out.find("\"answer_key\": [-32002, 0,"), std::string::npos) << aromatic.out;
+}
+
+TEST_F(CompareCommand, RefusedAnswerShowsTheEngineMessage) {
+    auto bad = answer("bad.stu", test::PictureFromArt({"C-CH3"}));
+    auto good = answer("good.stu", ethanolLeftToRight());
+    CliRun r = cli("compare " + q(bad) + " " + q(good) + lib);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "Incorrect valency\n");
+    auto empty = answer("empty.stu", {});
+    CliRun e = cli("compare " + q(empty) + " " + q(good) + lib);
+    EXPECT_EQ(e.exitCode, 2);
+    EXPECT_EQ(e.out, "Нет структуры !\n");
+}
+
+TEST_F(CompareCommand, StoredStructuresUseTheirKeyBlocks) {
+    std::filesystem::path task = dir / "TASK.str";
+    test::MakeTaskFile(task);
+    test::RecordingEngine e;
+    test::StoreStructure(e.state, task, "ETH", ethanolRightToLeft());
+    test::StoreStructure(e.state, task, "B1", test::Draw(test::Relayout(mol::But1ene(), 6)));
+    auto a = answer("a.stu", ethanolLeftToRight());
+    EXPECT_EQ(cli("compare " + q(a) + " " + q(task.string() + ":ETH") + lib).out, "equal\n");
+    EXPECT_EQ(cli("compare " + q(a) + " " + q(task.string() + ":B1") + lib).out, "different\n");
+    // A stored structure as the answer is read, checked and keyed afresh.
+    EXPECT_EQ(cli("compare " + q(task.string() + ":ETH") + " " + q(a) + lib).out, "equal\n");
+    CliRun missing = cli("compare " + q(a) + " " + q(task.string() + ":NO") + lib);
+    EXPECT_EQ(missing.exitCode, 2);
+}
+
+TEST_F(CompareCommand, Batch) {
+    auto a = answer("a.stu", ethanolLeftToRight());
+    auto b = answer("b.stu", ethanolRightToLeft());
+    auto c = answer("c.stu", test::Draw(test::Relayout(mol::But2ene(), 3)));
+    auto bad = answer("bad.stu", test::PictureFromArt({"~-+"}));
+    std::filesystem::path list = dir / "pairs.txt";
+    {
+        std::ofstream out(list);
+        out << a.string() << "\t" << b.string() << "\n";
+        out << a.string() << "\t" << c.string() << "\n";
+        out << bad.string() << "\t" << a.string() << "\n";
+        out << (dir / "none.stu").string() << "\t" << a.string() << "\n";
+        out << b.string() << "\t" << a.string() << "\n";
+    }
+    CliRun r = cli("compare --batch " + q(list) + lib);
+    EXPECT_EQ(r.out, "equal\ndifferent\nrefused: answer: Incorrect value\nerror: no such file: " +
+                         (dir / "none.stu").string() + "\nequal\n");
+    EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST_F(CompareCommand, MissingSystemLibrary) {
+    auto a = answer("a.stu", ethanolLeftToRight());
+    EXPECT_EQ(cli("compare " + q(a) + " " + q(a) + " --system-library " + q(dir / "none.bib")).exitCode, 2);
+}
+
+} // namespace

@@ -1,0 +1,359 @@
+// Structure keys, ring perception and the full comparison, on real molecules
+// drawn in several ways.
+#include "engine_fixture.h"
+#include "molecules.h"
+#include "picture_builder.h"
+#include "test_util.h"
+
+#include "storage/errors.h"
+#include "storage/names.h"
+#include "structure/comparison.h"
+#include "structure/recognition.h"
+#include "structure/ring_perception.h"
+#include "structure/stored_structure.h"
+#include "structure/structure_key.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <random>
+
+using namespace vexlon;
+using namespace vexlon::structure;
+using test::Molecule;
+namespace mol = vexlon::test::molecules;
+
+namespace {
+
+AnswerReading read(test::RecordingEngine& e, const grid::Picture& p, bool checkValences = true) {
+    return test::ReadPictureAsAnswer(e.state, p, checkValences);
+}
+
+// Judges `answer` against `reference` as judging does: the reference is
+// read and keyed as a saved structure, the answer as an answer; keys, then
+// the stored picture read again and compared.
+bool judge(test::RecordingEngine& e, const grid::Picture& answer, const grid::Picture& reference,
+           bool checkValences = true) {
+    AnswerReading a = read(e, answer, checkValences);
+    AnswerReading r = read(e, reference, checkValences);
+    EXPECT_TRUE(a.ok && r.ok) << ::testing::PrintToString(e.messagesUtf8());
+    if (!(a.key == r.key)) return false;
+    Graph stored = StoredGraphOfEntries(e.state, EntriesOf(reference), a.key.Aromatic());
+    return SameStructure(e.state, a.graph, std::move(stored));
+}
+
+grid::Picture variant(const Molecule& m, uint32_t seed) {
+    Molecule placed = test::Relayout(test::Renumber(m, seed), seed * 7 + 1);
+    test::DrawOptions o;
+    o.seed = seed;
+    o.dx = static_cast<int>(seed % 5);
+    o.dy = static_cast<int>(seed % 3);
+    return test::Draw(placed, o);
+}
+
+TEST(Key, MethaneValues) {
+    test::RecordingEngine e;
+    AnswerReading a = read(e, test::PictureFromArt({"~"}));
+    ASSERT_TRUE(a.ok);
+    // H x4 (1096 - 84), C x1 (1091 - 84), -1, then two passes of classes of
+    // sizes 4 and 1.
+    std::array<int16_t, 32> expected{};
+    std::array<int16_t, 9> head = {-32002, -32002, 2212, 1307, -1, 304, 301, 304, 301};
+    std::copy(head.begin(), head.end(), expected.begin());
+    EXPECT_EQ(a.key.words, expected);
+    EXPECT_FALSE(a.key.Aromatic());
+    // The codes come back as they were read.
+    for (int v : a.graph.Order()) EXPECT_EQ(a.graph.vertices[v].Code, a.graph.vertices[v].SavedCode);
+}
+
+TEST(Key, BlockRoundTrip) {
+    test::RecordingEngine e;
+    AnswerReading a = read(e, test::Draw(test::Relayout(mol::Benzene(0), 3)));
+    ASSERT_TRUE(a.ok);
+    EXPECT_TRUE(a.key.Aromatic());
+    storage::Block b = a.key.ToBlock();
+    EXPECT_EQ(b.word(0), storage::kGapCode);
+    EXPECT_EQ(b.word(2), 0);
+    EXPECT_EQ(StructureKey::FromBlock(b), a.key);
+}
+
+TEST(Key, KeepsThirtySlots) {
+    test::RecordingEngine e;
+    // Forty different lone symbols: forty histogram values do not fit.
+    grid::Picture p;
+    for (int i = 0; i < 40; ++i) p.push_back(test::Item('A' + i % 26, 4 * i, 10, i < 26 ? 2 : 3));
+    AnswerReading a = read(e, p, false);
+    ASSERT_TRUE(a.ok);
+    for (int i = 2; i < 32; ++i) EXPECT_GT(a.key.words[i], 300) << i; // all symbol values, no -1
+}
+
+TEST(Key, CountsBeyondSixteenBitsRaiseTheRangeError) {
+    test::RecordingEngine e;
+    grid::Picture p;
+    for (int i = 0; i < 120; ++i) p.push_back(test::Item('Z', 2 * (i % 60), 2 * (i / 60), 12));
+    EXPECT_THROW(read(e, p, false), storage::EngineRangeError);
+}
+
+TEST(Key, SymbolCountsTellMoleculesApartBeforeAnyComparison) {
+    test::RecordingEngine e;
+    AnswerReading a = read(e, test::Draw(test::Relayout(mol::Butane(), 1)));
+    AnswerReading b = read(e, test::Draw(test::Relayout(mol::But1ene(), 1)));
+    EXPECT_NE(a.key, b.key);
+}
+
+TEST(RingPerception, KekuleBondsBecomeAromatic) {
+    test::RecordingEngine e;
+    AnswerReading a = read(e, test::Draw(test::Relayout(mol::Benzene(1), 5)));
+    ASSERT_TRUE(a.ok);
+    EXPECT_TRUE(a.key.Aromatic());
+    std::map<int16_t, int> kinds;
+    for (int v : a.graph.Order()) a.graph.ForEachArc(v, [&](int x) { ++kinds[a.graph.arcs[x].Kind]; });
+    EXPECT_EQ(kinds, (std::map<int16_t, int>{{1, 12}, {15, 12}}));
+}
+
+TEST(RingPerception, OnlyWhereTheRingTableListsTheAtoms) {
+    struct Case {
+        const char* name;
+        Molecule m;
+        bool aromatic;
+    } cases[] = {
+        {"benzene", mol::Benzene(0), true},
+        {"pyridine", mol::Pyridine(1), true},
+        {"naphthalene with the double bond on the fusion", mol::Naphthalene(2), true},
+        {"cyclohexane", mol::Cyclohexane(), false},
+        {"hexatriene", test::molecules::Chain({2, 1, 2, 1, 2}), false},
+        {"cyclohexadiene", test::molecules::Ring(6, {2, 1, 2, 1, 1, 1}), false},
+    };
+    for (auto& c : cases) {
+        test::RecordingEngine e;
+        AnswerReading a = read(e, test::Draw(test::Relayout(c.m, 9)));
+        ASSERT_TRUE(a.ok) << c.name;
+        EXPECT_EQ(a.key.Aromatic(), c.aromatic) << c.name;
+    }
+    test::RecordingEngine e;
+    e.state.RingTable = {};
+    EXPECT_FALSE(read(e, test::Draw(test::Relayout(mol::Benzene(0), 9))).key.Aromatic());
+}
+
+TEST(RingPerception, SecondPerceptionChangesNothing) {
+    test::RecordingEngine e;
+    AnswerReading a = read(e, test::Draw(test::Relayout(mol::Naphthalene(0), 2)));
+    Graph again = a.graph;
+    RingPerception(again, e.state.RingTable);
+    for (size_t i = 0; i < again.arcs.size(); ++i) EXPECT_EQ(again.arcs[i].Kind, a.graph.arcs[i].Kind);
+}
+
+TEST(RingPerception, ArrowsKeepTheirKinds) {
+    test::RecordingEngine e;
+    grid::Picture p = test::PictureFromArt({"N", "", "", "", "O"});
+    test::AddLongBond(p, 10, 10, 10, 14, -1);
+    AnswerReading a = read(e, p, false);
+    std::multiset<int16_t> kinds;
+    for (int v : a.graph.Order()) a.graph.ForEachArc(v, [&](int x) { kinds.insert(a.graph.arcs[x].Kind); });
+    EXPECT_EQ(kinds, (std::multiset<int16_t>{-301, 301}));
+}
+
+TEST(Compare, SameMoleculeDrawnDifferently) {
+    struct Case {
+        const char* name;
+        Molecule m;
+    } cases[] = {
+        {"ethanol", mol::Ethanol()},
+        {"ethanol of groups", mol::EthanolOfGroups()},
+        {"benzene", mol::Benzene(0)},
+        {"o-xylene", mol::OrthoXylene(1)},
+        {"pyridine", mol::Pyridine(0)},
+        {"naphthalene", mol::Naphthalene(2)},
+        {"isobutane", mol::Isobutane()},
+        {"2-butene", mol::But2ene()},
+        {"cyclohexane", mol::Cyclohexane()},
+        {"steroid skeleton", mol::Steroid()},
+        {"cubane", mol::Cubane()},
+        {"adamantane", mol::Adamantane()},
+        {"sixty atoms with explicit hydrogens", mol::PentylSteroidExplicit()},
+    };
+    for (auto& c : cases) {
+        grid::Picture reference = test::Draw(test::Relayout(c.m, 1000));
+        for (uint32_t seed = 1; seed <= 5; ++seed) {
+            test::RecordingEngine e;
+            EXPECT_TRUE(judge(e, variant(c.m, seed), reference)) << c.name << " seed " << seed;
+        }
+    }
+}
+
+TEST(Compare, KekuleFormsAreOneMolecule) {
+    struct Case {
+        const char* name;
+        Molecule a, b;
+    } cases[] = {
+        {"benzene", mol::Benzene(0), mol::Benzene(1)},
+        {"o-xylene", mol::OrthoXylene(0), mol::OrthoXylene(1)},
+        {"pyridine", mol::Pyridine(0), mol::Pyridine(1)},
+        {"2-picoline", mol::Picoline(0), mol::Picoline(1)},
+        {"naphthalene forms 0 and 2", mol::Naphthalene(0), mol::Naphthalene(2)},
+        {"naphthalene forms 1 and 2", mol::Naphthalene(1), mol::Naphthalene(2)},
+    };
+    for (auto& c : cases) {
+        test::RecordingEngine e;
+        EXPECT_TRUE(judge(e, variant(c.a, 11), variant(c.b, 12))) << c.name;
+    }
+}
+
+TEST(Compare, KekuleFormsNeedTheRingTable) {
+    // Without ring atoms listed, the forms of o-xylene are two graphs.
+    test::RecordingEngine e;
+    e.state.RingTable = {};
+    EXPECT_FALSE(judge(e, variant(mol::OrthoXylene(0), 11), variant(mol::OrthoXylene(1), 12)));
+    EXPECT_FALSE(judge(e, variant(mol::Naphthalene(0), 11), variant(mol::Naphthalene(2), 12)));
+}
+
+TEST(Compare, DifferentMolecules) {
+    struct Case {
+        const char* name;
+        Molecule a, b;
+    } cases[] = {
+        {"butane and isobutane", mol::Butane(), mol::Isobutane()},
+        {"1-butene and 2-butene", mol::But1ene(), mol::But2ene()},
+        {"2-butene and isobutene", mol::But2ene(), mol::Isobutene()},
+        {"1-butene and isobutene", mol::But1ene(), mol::Isobutene()},
+        {"cyclohexane and 1-hexene", mol::Cyclohexane(), mol::Hex1ene()},
+        {"cyclohexane and two cyclopropanes", mol::Cyclohexane(), mol::TwoCyclopropanes()},
+        {"cubane and its cubic twin", mol::Cubane(), mol::WagnerOctane()},
+        {"pyridine and 2-picoline", mol::Pyridine(0), mol::Picoline(0)},
+    };
+    for (auto& c : cases) {
+        test::RecordingEngine e;
+        EXPECT_FALSE(judge(e, variant(c.a, 21), variant(c.b, 22))) << c.name;
+        EXPECT_FALSE(judge(e, variant(c.b, 23), variant(c.a, 24))) << c.name;
+    }
+}
+
+TEST(Compare, TwinsWithEqualKeysGoToTheFullComparison) {
+    // Regular graphs: the keys cannot tell them apart.
+    test::RecordingEngine e;
+    EXPECT_EQ(read(e, variant(mol::Cubane(), 1)).key, read(e, variant(mol::WagnerOctane(), 2)).key);
+    EXPECT_EQ(read(e, variant(mol::Cyclohexane(), 1)).key, read(e, variant(mol::TwoCyclopropanes(), 2)).key);
+}
+
+TEST(Compare, ColourAndBondOrderCount) {
+    test::RecordingEngine e;
+    // A green "C" and a red "C".
+    EXPECT_FALSE(judge(e, test::PictureFromArt({"C-O"}, 1), test::PictureFromArt({"C-O"}, 4), false));
+    // The same skeleton with another bond order.
+    EXPECT_FALSE(judge(e, test::PictureFromArt({"C-C-O"}), test::PictureFromArt({"C=C-O"}), false));
+    EXPECT_FALSE(judge(e, test::PictureFromArt({"N≡C-O"}), test::PictureFromArt({"N=C-O"}), false));
+    EXPECT_TRUE(judge(e, test::PictureFromArt({"C-C-O"}), test::PictureFromArt({"O-C-C"}, 2, 40, 7), false));
+}
+
+TEST(Compare, EthanolDrawnBothWays) {
+    test::RecordingEngine e;
+    // C-C-O left to right, against O-C-C drawn right to left.
+    Molecule ltr;
+    int c1 = ltr.atom("~", 10, 10), c2 = ltr.atom("~", 14, 10), o = ltr.atom("O", 18, 10), h = ltr.atom("H", 22, 10);
+    ltr.chain({c1, c2, o, h});
+    Molecule rtl;
+    int h2 = rtl.atom("H", 2, 20), o2 = rtl.atom("O", 6, 20), c3 = rtl.atom("~", 10, 20), c4 = rtl.atom("~", 14, 20);
+    rtl.chain({c4, c3, o2, h2});
+    EXPECT_TRUE(judge(e, test::Draw(ltr), test::Draw(rtl)));
+    // Written as groups the bonds hang on the first letter: "OH" and "HO"
+    // are told apart.
+    EXPECT_FALSE(judge(e, test::PictureFromArt({"~-~-OH"}), test::PictureFromArt({"HO-~-~"})));
+    EXPECT_TRUE(judge(e, test::PictureFromArt({"~-~-OH"}), test::PictureFromArt({"~", "|", "~-OH"})));
+}
+
+TEST(Compare, AcyclicStructuresAreStrippedAway) {
+    test::RecordingEngine e;
+    AnswerReading a = read(e, variant(mol::Isobutane(), 3));
+    AnswerReading b = read(e, variant(mol::Isobutane(), 4));
+    Graph p = a.graph, q = b.graph;
+    CompareResult r = CompareStructures(p, q, &e.trace);
+    EXPECT_TRUE(r.equal);
+    EXPECT_TRUE(r.changed);
+    EXPECT_TRUE(p.Empty());
+    EXPECT_TRUE(q.Empty());
+    EXPECT_EQ(e.trace.lines, (std::vector<std::string>(2, "Unit: u6 Procedure: udalenie Data: na")));
+}
+
+// Random small graphs against an exhaustive isomorphism test.
+bool bruteIsomorphic(const Molecule& a, const Molecule& b) {
+    if (a.atoms.size() != b.atoms.size()) return false;
+    auto bondsOf = [](const Molecule& m, const std::vector<int>& map) {
+        std::multiset<std::tuple<int, int, int>> out;
+        for (const auto& x : m.bonds) {
+            int u = map[x.a], v = map[x.b];
+            out.insert({std::min(u, v), std::max(u, v), x.kind});
+        }
+        return out;
+    };
+    std::vector<int> id(a.atoms.size());
+    std::iota(id.begin(), id.end(), 0);
+    auto target = bondsOf(b, id);
+    std::vector<int> perm = id;
+    do {
+        bool ok = true;
+        for (size_t i = 0; i < perm.size() && ok; ++i) ok = a.atoms[i].text == b.atoms[perm[i]].text;
+        if (ok && bondsOf(a, perm) == target) return true;
+    } while (std::next_permutation(perm.begin(), perm.end()));
+    return false;
+}
+
+Molecule randomMolecule(std::mt19937& rng, int n) {
+    static const char* letters[] = {"C", "N", "O"};
+    Molecule m;
+    for (int i = 0; i < n; ++i) m.atom(letters[rng() % 2 == 0 ? 0 : rng() % 3]);
+    int bonds = n - 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < bonds; ++k) {
+        int x = static_cast<int>(rng() % n), y = static_cast<int>(rng() % n);
+        if (x != y) m.bond(x, y, 1 + static_cast<int>(rng() % 2));
+    }
+    return m;
+}
+
+TEST(Compare, AgreesWithExhaustiveSearchOnRandomGraphs) {
+    std::mt19937 rng(12345);
+    int equalSeen = 0, differentSeen = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        int n = 3 + static_cast<int>(rng() % 5);
+        Molecule a = randomMolecule(rng, n);
+        // Half the time a relabelled copy with one bond changed at most.
+        Molecule b = test::Renumber(a, static_cast<uint32_t>(trial + 1));
+        if (rng() % 2 && !b.bonds.empty()) b.bonds[rng() % b.bonds.size()].kind = 1 + static_cast<int>(rng() % 2);
+        if (rng() % 4 == 0) b = randomMolecule(rng, n);
+        test::RecordingEngine e;
+        e.state.RingTable = {};
+        bool expected = bruteIsomorphic(a, b);
+        bool got = judge(e, test::Draw(test::Relayout(a, trial)), test::Draw(test::Relayout(b, trial + 500)), false);
+        EXPECT_EQ(got, expected) << "trial " << trial;
+        (expected ? equalSeen : differentSeen)++;
+    }
+    EXPECT_GT(equalSeen, 50);
+    EXPECT_GT(differentSeen, 50);
+}
+
+TEST(Stored, MatchesStoredReadsKeyThenStructure) {
+    test::TempDir dir;
+    test::RecordingEngine e;
+    storage::BlockFile f;
+    f.open(dir / "t.stu", storage::BlockFile::Mode::Create);
+    // Two stored structures: o-xylene in one Kekulé form, then butane.
+    grid::Picture xylene = variant(mol::OrthoXylene(0), 31);
+    grid::Picture butane = variant(mol::Butane(), 32);
+    AnswerReading kx = read(e, xylene), kb = read(e, butane);
+    f.writeBlockAt(0, kx.key.ToBlock());
+    int16_t record = 1;
+    grid::WritePicture(xylene, f, record);
+    int16_t second = record;
+    f.writeBlockAt(second, kb.key.ToBlock());
+    ++record;
+    grid::WritePicture(butane, f, record);
+
+    AnswerReading answer = read(e, variant(mol::OrthoXylene(1), 33));
+    EXPECT_TRUE(MatchesStored(e.state, answer, f, 0));
+    EXPECT_FALSE(MatchesStored(e.state, answer, f, second));
+    // The answer serves again unchanged.
+    EXPECT_TRUE(MatchesStored(e.state, answer, f, 0));
+}
+
+} // namespace

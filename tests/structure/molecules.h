@@ -1,0 +1,173 @@
+#pragma once
+// Real molecules as atoms and bonds, carbons as super points unless said.
+// Positions are placeholders: tests lay them out with Relayout.
+#include "picture_builder.h"
+
+#include <vector>
+
+namespace vexlon::test::molecules {
+
+inline Molecule Ring(int n, std::vector<int> kinds) {
+    Molecule m;
+    for (int i = 0; i < n; ++i) m.atom("~");
+    for (int i = 0; i < n; ++i) m.bond(i, (i + 1) % n, kinds[i % kinds.size()]);
+    return m;
+}
+
+inline Molecule Chain(std::vector<int> kinds) {
+    Molecule m;
+    for (size_t i = 0; i <= kinds.size(); ++i) m.atom("~");
+    for (size_t i = 0; i < kinds.size(); ++i) m.bond(static_cast<int>(i), static_cast<int>(i) + 1, kinds[i]);
+    return m;
+}
+
+// CH3-CH2-O-H with the hydroxyl hydrogen drawn as an atom of its own.
+inline Molecule Ethanol() {
+    Molecule m;
+    int c1 = m.atom("~"), c2 = m.atom("~"), o = m.atom("O"), h = m.atom("H");
+    m.chain({c1, c2, o, h});
+    return m;
+}
+
+inline Molecule EthanolOfGroups() {
+    Molecule m;
+    int a = m.atom("CH3"), b = m.atom("CH2"), c = m.atom("OH");
+    m.chain({a, b, c});
+    return m;
+}
+
+inline Molecule Benzene(int phase) { return Ring(6, phase ? std::vector<int>{1, 2} : std::vector<int>{2, 1}); }
+
+// 1,2-dimethylbenzene: the two Kekulé forms are different graphs.
+inline Molecule OrthoXylene(int phase) {
+    Molecule m = Benzene(phase);
+    int a = m.atom("~"), b = m.atom("~");
+    m.bond(0, a);
+    m.bond(1, b);
+    return m;
+}
+
+// Atom 0 is N in place of a carbon; a methyl on atom 1 (2-picoline) keeps
+// the two forms apart as graphs.
+inline Molecule Picoline(int phase) {
+    Molecule m = Benzene(phase);
+    m.atoms[0].text = "N";
+    int c = m.atom("~");
+    m.bond(1, c);
+    return m;
+}
+
+inline Molecule Pyridine(int phase) {
+    Molecule m = Benzene(phase);
+    m.atoms[0].text = "N";
+    return m;
+}
+
+// Naphthalene: perimeter 0..9, fused atoms 0 and 5. Forms 0 and 1 put the
+// double bond of the fusion outside; form 2 puts it on the fusion.
+inline Molecule Naphthalene(int form) {
+    static const std::vector<int> perimeter[3] = {
+        {2, 1, 2, 1, 2, 1, 2, 1, 2, 1},
+        {1, 2, 1, 2, 1, 2, 1, 2, 1, 2},
+        {1, 2, 1, 2, 1, 1, 2, 1, 2, 1},
+    };
+    Molecule m = Ring(10, perimeter[form]);
+    m.bond(0, 5, form == 2 ? 2 : 1);
+    return m;
+}
+
+inline Molecule Butane() { return Chain({1, 1, 1}); }
+inline Molecule Isobutane() {
+    Molecule m;
+    int c = m.atom("~");
+    for (int i = 0; i < 3; ++i) m.bond(c, m.atom("~"));
+    return m;
+}
+inline Molecule But1ene() { return Chain({2, 1, 1}); }
+inline Molecule But2ene() { return Chain({1, 2, 1}); }
+inline Molecule Isobutene() {
+    Molecule m;
+    int c = m.atom("~");
+    m.bond(c, m.atom("~"), 2);
+    m.bond(c, m.atom("~"));
+    m.bond(c, m.atom("~"));
+    return m;
+}
+inline Molecule Cyclohexane() { return Ring(6, {1}); }
+inline Molecule Hex1ene() { return Chain({2, 1, 1, 1, 1}); }
+inline Molecule TwoCyclopropanes() {
+    Molecule m = Ring(3, {1});
+    for (int i = 0; i < 3; ++i) m.atom("~");
+    for (int i = 0; i < 3; ++i) m.bond(3 + i, 3 + (i + 1) % 3);
+    return m;
+}
+
+// Gonane, the steroid skeleton: rings A, B, C of six and D of five.
+inline Molecule Steroid() {
+    Molecule m;
+    for (int i = 0; i < 17; ++i) m.atom("~");
+    auto b = [&](int x, int y) { m.bond(x - 1, y - 1); };
+    b(1, 2), b(2, 3), b(3, 4), b(4, 5), b(5, 10), b(10, 1);
+    b(5, 6), b(6, 7), b(7, 8), b(8, 9), b(9, 10);
+    b(8, 14), b(14, 13), b(13, 12), b(12, 11), b(11, 9);
+    b(13, 17), b(17, 16), b(16, 15), b(15, 14);
+    return m;
+}
+
+inline Molecule Cubane() {
+    Molecule m;
+    for (int i = 0; i < 8; ++i) m.atom("~");
+    for (int i = 0; i < 8; ++i)
+        for (int bit = 1; bit < 8; bit <<= 1)
+            if ((i & bit) == 0) m.bond(i, i | bit);
+    return m;
+}
+
+// The other cubic graph on eight vertices: a ring of eight with its long
+// diagonals. Its refinement cannot tell it from cubane.
+inline Molecule WagnerOctane() {
+    Molecule m = Ring(8, {1});
+    for (int i = 0; i < 4; ++i) m.bond(i, i + 4);
+    return m;
+}
+
+inline Molecule Adamantane() {
+    Molecule m;
+    for (int i = 0; i < 4; ++i) m.atom("~"); // bridgeheads
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j) {
+            int bridge = m.atom("~");
+            m.bond(i, bridge);
+            m.bond(bridge, j);
+        }
+    return m;
+}
+
+// Carbons written as "C" and every hydrogen drawn as an atom "H".
+inline Molecule WithExplicitHydrogens(const Molecule& skeleton) {
+    Molecule m = skeleton;
+    std::vector<int> used(m.atoms.size(), 0);
+    for (const auto& b : m.bonds) used[b.a] += std::abs(b.kind), used[b.b] += std::abs(b.kind);
+    size_t n = m.atoms.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (m.atoms[i].text != "~") continue;
+        m.atoms[i].text = "C";
+        for (int k = used[i]; k < 4; ++k) m.bond(static_cast<int>(i), m.atom("H"));
+    }
+    return m;
+}
+
+// Sixty atoms: the steroid skeleton with a pentyl chain on C17, all
+// hydrogens drawn (C22H38).
+inline Molecule PentylSteroidExplicit() {
+    Molecule m = Steroid();
+    int prev = 16;
+    for (int i = 0; i < 5; ++i) {
+        int c = m.atom("~");
+        m.bond(prev, c);
+        prev = c;
+    }
+    return WithExplicitHydrogens(m);
+}
+
+} // namespace vexlon::test::molecules
