@@ -16,7 +16,7 @@ namespace vexlon::app {
 
 // The record behind something the engine shows.
 struct ShownRecord {
-    int16_t kind = 0;        // dialog vertex kind (Part of the dialog graph's letters)
+    int16_t kind = 0;        // the kind of the dialog vertex that names it
     std::string name;        // record name, trimmed
     int16_t block = 0;       // first block of the record
     bool systemLibrary = false;

@@ -25,7 +25,9 @@ bool SaveObject(EngineState& state, const std::filesystem::path& task, const std
 bool SaveText(EngineState& state, const std::filesystem::path& task, const std::string& name, const TextLines& lines);
 
 // Rebuilds the task file with 40 more blocks and one more catalog block in
-// each of S and T, through "buffer.bib" in the task file's folder.
+// each of S and T. The old file is moved to "buffer.bib" in the engine's
+// folder and its records are copied back; when the rebuild fails it is put
+// back under its own name.
 bool EnlargeTaskFile(EngineState& state, const std::filesystem::path& task);
 
 // Copies every record of one section into another, in catalog order.

@@ -70,22 +70,37 @@ bool CopySection(EngineState& state, BlockFile& source, int16_t sourceBase, Bloc
     return true;
 }
 
+namespace {
+// Moves a file, copying it when the two places lie on different file systems.
+bool moveFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    if (!ec) return true;
+    if (ec != std::errc::cross_device_link) return false;
+    if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec)) return false;
+    if (!std::filesystem::remove(from, ec)) {
+        std::filesystem::remove(to, ec);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 bool EnlargeTaskFile(EngineState& state, const std::filesystem::path& task) {
     namespace fs = std::filesystem;
-    const fs::path buffer = task.parent_path() / kBufferFileName;
+    const fs::path buffer = state.home / kBufferFileName;
     std::error_code ec;
     fs::remove(buffer, ec);
     if (fs::exists(buffer, ec))
         informUser(state, "Can't delete file " + buffer.string() + ". May be it have read-only attributes.");
-    fs::rename(task, buffer, ec);
     // Without the move the old file would be overwritten below.
-    if (ec) return false;
+    if (!moveFile(task, buffer)) return false;
 
     // Puts the old file back under its name; the rebuilt one is dropped.
     auto restore = [&] {
         std::error_code ignored;
         fs::remove(task, ignored);
-        fs::rename(buffer, task, ignored);
+        moveFile(buffer, task);
     };
     try {
         BlockFile old;

@@ -141,3 +141,17 @@ TEST(CopySection, StopsWhenTheDestinationIsFull) {
     for (const auto& e : listing(small, true).entries) names.push_back(e.name);
     EXPECT_EQ(names, (std::vector<std::string>{"+++", "A"}));
 }
+
+TEST(EnlargeTaskFile, TheBufferLivesInTheEnginesFolder) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "home");
+    std::filesystem::create_directories(dir / "tasks");
+    RecordingSink sink;
+    EngineState state(dir / "home", &sink);
+    auto task = dir / "tasks" / "T.str";
+    NewTaskFile(task);
+    ASSERT_TRUE(SaveText(state, task, "A", {"a"}));
+    EXPECT_TRUE(std::filesystem::exists(dir / "home" / "buffer.bib"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "tasks" / "buffer.bib"));
+    EXPECT_EQ(*ReadNamedText(task, "A"), TextLines{"a"});
+}
