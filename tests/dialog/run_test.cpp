@@ -519,3 +519,34 @@ TEST(DialogRun, AnAnswerStepOnAFinishedRunDoesNothing) {
     EXPECT_TRUE(e.answer(symbolPicture('X')));
     EXPECT_EQ(e.adapter.WrongCount(), wrong);
 }
+
+TEST(DialogRun, CandidatesAreTriedInBlockOrderWhateverTheirArcOrder) {
+    DialogFixture f;
+    f.text("Q", {"q"});
+    f.text("LOW", {"low block"});
+    f.text("HI", {"high block"});
+    f.structure("S1", symbolPicture('C')); // the smaller block
+    f.structure("S2", symbolPicture('C'));
+    f.structure("S3", symbolPicture('N'));
+    auto& st = f.graph.Add(kStartingQuestion);
+    auto& q = f.graph.Add(kQuestion);
+    auto& low = f.graph.Add(kKnownBadAnswer);
+    auto& high = f.graph.Add(kKnownBadAnswer);
+    f.graph.Arrow(st, q);
+    f.attachText(q, "Q");
+    f.graph.Arrow(q, low);
+    f.graph.Arrow(q, high); // listed first in q's arcs
+    f.attachStructure(low, "S1");
+    f.attachText(low, "LOW");
+    f.attachStructure(high, "S2");
+    f.attachText(high, "HI");
+    auto& p = f.graph.Add(kCorrectAnswer);
+    f.graph.Arrow(q, p);
+    f.attachStructure(p, "S3");
+    ASSERT_TRUE(f.open().ok);
+    f.run.Start();
+    f.shownTexts();
+    f.answer(symbolPicture('C'));
+    EXPECT_EQ(f.shownTexts(), Texts{"LOW"});
+    EXPECT_EQ(f.matcher.comparisons, 1);
+}
