@@ -24,6 +24,8 @@ struct Args {
     std::vector<std::string> positional;
     std::set<std::string> flags;                    // --json, --force, ...
     std::multimap<std::string, std::string> values; // --system-library PATH, ...
+    // Every option in the order given, flags with an empty value.
+    std::vector<std::pair<std::string, std::string>> ordered;
 
     bool has(const std::string& flag) const { return flags.count(flag) > 0; }
     std::string value(const std::string& key, const std::string& fallback = {}) const {
@@ -48,5 +50,6 @@ struct Command {
 std::vector<Command> StorageCommands();
 std::vector<Command> StructureCommands();
 std::vector<Command> RenderCommands();
+std::vector<Command> DialogCommands();
 
 } // namespace vexlon::cli

@@ -10,7 +10,7 @@ using namespace vexlon::cli;
 namespace {
 std::vector<Command> allCommands() {
     std::vector<Command> all;
-    for (auto table : {StorageCommands, StructureCommands, RenderCommands}) {
+    for (auto table : {StorageCommands, StructureCommands, RenderCommands, DialogCommands}) {
         auto cmds = table();
         all.insert(all.end(), cmds.begin(), cmds.end());
     }
@@ -31,9 +31,11 @@ Args parse(const Command& cmd, int argc, char** argv) {
         if (a.size() > 2 && a.rfind("--", 0) == 0) {
             if (cmd.flags.count(a)) {
                 args.flags.insert(a);
+                args.ordered.emplace_back(a, "");
             } else if (cmd.valueKeys.count(a)) {
                 if (i + 1 >= argc) throw UsageError(a + " needs a value");
-                args.values.emplace(a, argv[++i]);
+                args.values.emplace(a, argv[i + 1]);
+                args.ordered.emplace_back(a, argv[++i]);
             } else {
                 throw UsageError("unknown option " + a + " for " + cmd.name);
             }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +123,14 @@ public:
     void ConsoleWriteLine(const std::string& text) { console.writeLine(text); }
 
     std::filesystem::path homeFile(const std::string& name) const;
+
+    // --- Problem runner and authoring ---
+    // The system library to open instead of the home folder's "SYSTEM.BIB".
+    std::filesystem::path SystemLibraryPath;
+    // Melodies are played only while the sound switch is on.
+    bool SoundOn = true;
+    // Information boxes of the engine (window code page); none shows nothing.
+    std::function<void(const std::string&)> InformUser;
 };
 
 } // namespace vexlon::storage

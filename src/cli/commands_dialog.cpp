@@ -1,0 +1,556 @@
+// vexlon-cli commands for authoring and solving problems: draw, put,
+// put-text, solve.
+#include "app/task_adapter.h"
+#include "app/task_view.h"
+#include "app/test_thread.h"
+#include "cli/cli_util.h"
+#include "cli/command.h"
+#include "cli/json.h"
+#include "grid/picture.h"
+#include "grid/symbol_codes.h"
+#include "storage/codepage.h"
+#include "storage/errors.h"
+#include "storage/names.h"
+#include "storage/libraries.h"
+#include "storage/object_save.h"
+#include "storage/text_record.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace vexlon::cli {
+
+using namespace vexlon::storage;
+
+namespace {
+
+// A private working folder for the engine's files, removed at the end.
+class PrivateFolder {
+public:
+    PrivateFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vexlon-cli-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a working folder in " + pattern);
+        path_ = pattern;
+    }
+    ~PrivateFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The folder of the vexlon-cli executable: the runtime folder.
+std::filesystem::path runtimeFolder() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+std::filesystem::path systemLibrary(const Args& a) {
+    std::string given = a.value("--system-library");
+    if (!given.empty()) return given;
+    return FindFileNoCase(runtimeFolder(), kSystemLibraryName);
+}
+
+std::string readAll(std::istream& in) {
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string readInput(const Args& a, size_t index) {
+    if (a.positional.size() <= index || a.positional[index] == "-") return readAll(std::cin);
+    std::ifstream in(a.positional[index], std::ios::binary);
+    if (!in) throw UsageError("cannot read " + a.positional[index]);
+    return readAll(in);
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// ---- draw ---------------------------------------------------------------
+
+long number(const std::string& word, long lo, long hi, const std::string& what, int lineNo) {
+    char* end = nullptr;
+    long v = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0' || v < lo || v > hi)
+        throw UsageError("line " + std::to_string(lineNo) + ": " + what + " must be " + std::to_string(lo) + ".." +
+                         std::to_string(hi) + ", not '" + word + "'");
+    return v;
+}
+
+// The engine code of one character given in UTF-8; "~" is the super point.
+int16_t symbolCode(const std::string& utf8, int lineNo) {
+    if (utf8 == "~") return grid::kSuperPointCode;
+    size_t i = 0;
+    NextCodePoint(utf8, i);
+    std::string cp866 = Utf8ToCp866(utf8);
+    if (i != utf8.size() || cp866.size() != 1 || (cp866 == "?" && utf8 != "?"))
+        throw UsageError("line " + std::to_string(lineNo) + ": '" + utf8 + "' is not one character of the engine");
+    auto c = static_cast<unsigned char>(cp866[0]);
+    if (c <= 32) throw UsageError("line " + std::to_string(lineNo) + ": a blank cannot be drawn");
+    return static_cast<int16_t>(c);
+}
+
+struct Drawing {
+    grid::Picture items;
+    int16_t background = 0;
+};
+
+Drawing parseDrawing(const std::string& text) {
+    Drawing d;
+    int lineNo = 0;
+    for (const std::string& raw : splitLines(text)) {
+        ++lineNo;
+        std::istringstream in(raw);
+        std::vector<std::string> w;
+        for (std::string word; in >> word;) w.push_back(word);
+        if (w.empty() || w[0][0] == '#') continue;
+        const std::string& op = w[0];
+        auto need = [&](size_t lo, size_t hi) {
+            if (w.size() < lo || w.size() > hi) throw UsageError("line " + std::to_string(lineNo) + ": " + op + " takes " +
+                                                                 std::to_string(lo - 1) + ".." + std::to_string(hi - 1) +
+                                                                 " values");
+        };
+        auto x = [&](size_t k) { return static_cast<int16_t>(number(w[k], 0, 255, "a column", lineNo)); };
+        auto y = [&](size_t k) { return static_cast<int16_t>(number(w[k], 0, 127, "a row", lineNo)); };
+        auto colour = [&](size_t k) {
+            return static_cast<int16_t>(w.size() > k ? number(w[k], 0, 16, "a colour index", lineNo) : 2);
+        };
+        if (op == "ATOM") {
+            need(4, 5);
+            d.items.push_back({symbolCode(w[3], lineNo), colour(4), x(1), y(2)});
+        } else if (op == "TEXT") {
+            need(4, 5);
+            int16_t col = x(1);
+            std::string s = w[3];
+            for (size_t i = 0; i < s.size();) {
+                size_t start = i;
+                NextCodePoint(s, i);
+                std::string ch = s.substr(start, i - start);
+                if (col > 255) throw UsageError("line " + std::to_string(lineNo) + ": text runs past column 255");
+                if (ch != "_") d.items.push_back({symbolCode(ch, lineNo), colour(4), col, y(2)});
+                ++col;
+            }
+        } else if (op == "BOND") {
+            need(6, 7);
+            long kind = number(w[5], -3, 3, "a bond kind", lineNo);
+            if (kind == 0) throw UsageError("line " + std::to_string(lineNo) + ": a bond kind cannot be 0");
+            int16_t c = static_cast<int16_t>(grid::kLongBondBase + kind);
+            d.items.push_back({c, colour(6), x(1), y(2)});
+            d.items.push_back({c, colour(6), x(3), y(4)});
+        } else if (op == "SHORT") {
+            need(4, 5);
+            int16_t c = static_cast<int16_t>(number(w[3], grid::kShortBondFirst, grid::kShortBondLast, "a short bond code", lineNo));
+            d.items.push_back({c, colour(4), x(1), y(2)});
+        } else if (op == "SUPER") {
+            need(3, 4);
+            d.items.push_back({grid::kSuperPointCode, colour(3), x(1), y(2)});
+        } else if (op == "BACKGROUND") {
+            need(2, 2);
+            d.background = static_cast<int16_t>(number(w[1], 0, 15, "a background colour", lineNo));
+        } else {
+            throw UsageError("line " + std::to_string(lineNo) + ": unknown word " + op);
+        }
+    }
+    return d;
+}
+
+int cmdDraw(const Args& a) {
+    const std::string& out = a.at(0, "FILE.stu");
+    Drawing d = parseDrawing(readInput(a, 1));
+    BlockFile f;
+    f.open(out, BlockFile::Mode::Create);
+    int16_t record = 0;
+    grid::WritePicture(d.items, f, record, d.background);
+    std::cout << "answer file " << out << ": " << d.items.size() << " items in " << record << " block"
+              << (record == 1 ? "" : "s") << "\n";
+    return kExitOk;
+}
+
+// ---- answer files ---------------------------------------------------------
+
+// The blocks of the picture at record 0 up to the one holding its end entry,
+// as the grid writes them into the answer structure file.
+std::vector<Block> answerBlocks(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw UsageError("cannot read answer file " + path + ": no such file");
+    BlockFile f;
+    f.open(path, BlockFile::Mode::ReadOnly);
+    long size = f.sizeInBytes();
+    if (size == 0 || size % kBlockSize != 0)
+        throw UsageError("cannot read answer file " + path + ": not a file of 64-byte blocks");
+    std::vector<Block> blocks;
+    for (long b = 0; b < f.sizeInBlocks(); ++b) {
+        blocks.push_back(f.readBlockAt(b));
+        for (int k = 1; k <= 16; ++k)
+            if (blocks.back().pairA(k) == -1) return blocks;
+    }
+    throw UsageError("cannot read answer file " + path + ": its picture has no end");
+}
+
+grid::Picture readAnswerPicture(const std::string& path) {
+    answerBlocks(path); // the checks
+    BlockFile f;
+    f.open(path, BlockFile::Mode::ReadOnly);
+    return grid::ReadPicture(f).items;
+}
+
+void checkTask(const std::string& path) { ReadOnlyTask check(path); }
+
+// Prints engine messages and information boxes of the authoring commands.
+struct AuthoringOutput : MessageSink {
+    void showStatus(const std::string& text, int, bool, int) override {
+        std::cout << "status: " << Cp1251ToUtf8(text) << "\n";
+    }
+    void showStatusAt(const std::string& text, int x, int y) override {
+        std::cout << "status: " << Cp1251ToUtf8(text) << " (at " << x << "," << y << ")\n";
+    }
+};
+
+int cmdPut(const Args& a) {
+    const std::string& task = a.at(0, "TASK.str");
+    const std::string& name = a.at(1, "NAME");
+    const std::string& file = a.at(2, "FILE.stu");
+    checkTask(task);
+    if (name != "+++") RecordCode(name);
+    grid::Picture picture = readAnswerPicture(file);
+    PrivateFolder home;
+    AuthoringOutput out;
+    EngineState state(home.path(), &out);
+    state.SystemLibraryPath = systemLibrary(a);
+    state.InformUser = [](const std::string& text) { std::cout << "info: " << Cp1251ToUtf8(text) << "\n"; };
+    if (SaveObject(state, task, name, picture)) {
+        std::cout << "saved " << name << " into " << task << "\n";
+        return kExitOk;
+    }
+    std::string console = Cp866ToUtf8(state.console.text());
+    if (!console.empty()) std::cout << console << "\n";
+    std::cerr << "vexlon-cli put: " << name << " was not saved\n";
+    return kExitNegative;
+}
+
+// A line of UTF-8 with ^x raising and _x lowering x, and \x taking x as it is.
+std::string markedToWindow(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        char c = utf8[i];
+        if ((c == '^' || c == '_' || c == '\\') && i + 1 < utf8.size()) {
+            ++i;
+            if (c == '^') out.push_back(kRaiseMarker);
+            if (c == '_') out.push_back(kLowerMarker);
+        }
+        size_t start = i;
+        NextCodePoint(utf8, i);
+        out += Utf8ToCp1251(utf8.substr(start, i - start));
+    }
+    return out;
+}
+
+int cmdPutText(const Args& a) {
+    const std::string& task = a.at(0, "TASK.str");
+    const std::string& name = a.at(1, "NAME");
+    checkTask(task);
+    if (name != "+++") RecordCode(name);
+    TextLines lines;
+    for (const std::string& l : splitLines(readInput(a, 2))) lines.push_back(markedToWindow(l));
+    PrivateFolder home;
+    AuthoringOutput out;
+    EngineState state(home.path(), &out);
+    if (SaveText(state, task, name, lines)) {
+        std::cout << "saved text " << name << " (" << lines.size() << " line" << (lines.size() == 1 ? "" : "s")
+                  << ") into " << task << "\n";
+        return kExitOk;
+    }
+    std::string console = Cp866ToUtf8(state.console.text());
+    if (!console.empty()) std::cout << console << "\n";
+    std::cerr << "vexlon-cli put-text: " << name << " does not fit into " << task << "\n";
+    return kExitNegative;
+}
+
+// ---- solve ----------------------------------------------------------------
+
+// Prints what the engine shows, one event per line.
+class SolveView : public app::StatusBarView,
+                  public app::ErrorLogView,
+                  public app::UserPrompts,
+                  public app::MediaView {
+public:
+    class Pane : public app::TaskPane {
+    public:
+        Pane(SolveView& v, const char* name) : view_(v), name_(name) {}
+        void ClearText() override {}
+        void ClearGrid() override {}
+        void LoadText(const TextLines& lines, const app::ShownRecord& r) override { view_.text(name_, lines, r); }
+        void ShowPicture(const grid::Picture& p, const app::ShownRecord& r) override { view_.picture(name_, p, r); }
+
+    private:
+        SolveView& view_;
+        const char* name_;
+    };
+
+    explicit SolveView(bool json) : json_(json) {}
+    Pane conditions{*this, "conditions"};
+    Pane errors{*this, "errors"};
+
+    void wire(app::TTaskAdapter& a) {
+        a.SetConditionsPane(&conditions);
+        a.SetErrorsPane(&errors);
+        a.SetStatusBar(this);
+        a.SetErrorLog(this);
+        a.SetPrompts(this);
+        a.SetMedia(this);
+    }
+
+    void event(JsonWriter& j, const std::string& text) {
+        if (json_) std::cout << j.endObject().str() << "\n";
+        else std::cout << text << "\n";
+    }
+    static JsonWriter start(const char* name) {
+        JsonWriter j;
+        j.beginObject().field("event", name);
+        return j;
+    }
+    static std::string recordText(const app::ShownRecord& r) {
+        return (r.name.empty() ? std::string("?") : r.name) + " (block " + std::to_string(r.block) +
+               (r.systemLibrary ? ", system library" : "") + ")";
+    }
+    static void recordFields(JsonWriter& j, const app::ShownRecord& r) {
+        j.field("name", r.name).field("block", static_cast<int>(r.block)).field("library", r.systemLibrary);
+    }
+
+    void text(const char* pane, TextLines lines, const app::ShownRecord& r) {
+        std::optional<long> mark;
+        if (!lines.empty() && !lines[0].empty() && lines[0][0] == '@') {
+            char* end = nullptr;
+            long v = std::strtol(lines[0].c_str() + 1, &end, 10);
+            if (lines[0].size() > 1 && *end == '\0') {
+                mark = v;
+                lines.erase(lines.begin());
+            }
+        }
+        JsonWriter j = start("screen");
+        j.field("pane", pane).field("kind", "text");
+        recordFields(j, r);
+        if (mark) j.field("mark", static_cast<long long>(*mark));
+        j.key("lines").beginArray();
+        std::string t = std::string("screen ") + pane + ": text " + recordText(r) + (mark ? ", mark " + std::to_string(*mark) : "");
+        for (const auto& l : lines) {
+            j.value(MarkedLine(l));
+            t += "\n  | " + MarkedLine(l);
+        }
+        j.endArray();
+        event(j, t);
+    }
+
+    void picture(const char* pane, const grid::Picture& p, const app::ShownRecord& r) {
+        const char* kind = r.kind == 2193 ? "structure" : "picture";
+        JsonWriter j = start("screen");
+        j.field("pane", pane).field("kind", kind);
+        recordFields(j, r);
+        j.field("items", static_cast<int>(p.size()));
+        event(j, std::string("screen ") + pane + ": " + kind + " " + recordText(r) + ", " + std::to_string(p.size()) + " items");
+    }
+
+    void SetPanelText(int panel, const std::string& text) override {
+        if (panel == 3) mark = Cp1251ToUtf8(text);
+    }
+    void SetSimpleText(const std::string&) override {}
+    void Add(const std::string& text, std::optional<int> cell) override {
+        JsonWriter j = start("status");
+        j.field("text", Cp1251ToUtf8(text));
+        std::string t = "status: " + Cp1251ToUtf8(text);
+        if (cell) {
+            j.field("x", *cell % 256).field("y", *cell / 256);
+            t += " (at " + std::to_string(*cell % 256) + "," + std::to_string(*cell / 256) + ")";
+        }
+        event(j, t);
+    }
+    void Reveal() override {}
+    bool AskYesNo(const std::string& question) override {
+        JsonWriter j = start("question");
+        j.field("text", Cp1251ToUtf8(question)).field("reply", true);
+        event(j, "question: " + Cp1251ToUtf8(question) + " -> yes");
+        return true;
+    }
+    void Inform(const std::string& text) override {
+        JsonWriter j = start("info");
+        j.field("text", Cp1251ToUtf8(text));
+        event(j, "info: " + Cp1251ToUtf8(text));
+    }
+    void ShowSpectrum(const app::ShownRecord& r) override { media("spectrum", r); }
+    void PlayFilm(const app::ShownRecord& r, long offset) override {
+        JsonWriter j = start("film");
+        recordFields(j, r);
+        j.field("offset", static_cast<long long>(offset));
+        event(j, "film " + recordText(r) + " from byte " + std::to_string(offset));
+    }
+    void PlayMusic(const app::ShownRecord& r) override { media("music", r); }
+
+    void media(const char* what, const app::ShownRecord& r) {
+        JsonWriter j = start(what);
+        recordFields(j, r);
+        event(j, std::string(what) + " " + recordText(r));
+    }
+
+    std::string mark;
+
+private:
+    bool json_;
+};
+
+struct Step {
+    bool hint = false;
+    std::string file;
+    std::vector<Block> blocks;
+};
+
+grid::Picture hintAnswer() {
+    auto item = [](char c, int x) { return grid::PictureItem{static_cast<int16_t>(c), 2, static_cast<int16_t>(x), 2}; };
+    return {item('H', 2), item('I', 3), item('N', 4), item('T', 5)};
+}
+
+int cmdSolve(const Args& a) {
+    const std::string& task = a.at(0, "TASK.str");
+    if (a.positional.size() > 1) throw UsageError("unexpected argument " + a.positional[1]);
+    const bool json = a.has("--json");
+    std::vector<Step> steps;
+    for (const auto& [key, value] : a.ordered) {
+        if (key == "--hint") steps.push_back({true, "", {}});
+        if (key == "--answer") steps.push_back({false, value, answerBlocks(value)});
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(task, ec)) throw UsageError("no such file: " + task);
+
+    PrivateFolder home;
+    SolveView view(json);
+    app::TTaskAdapter adapter(home.path());
+    view.wire(adapter);
+    EngineState state(home.path(), &adapter);
+    adapter.Attach(state);
+    state.SystemLibraryPath = systemLibrary(a);
+    state.InformUser = [&](const std::string& text) { view.Inform(text); };
+    if (!FileExists(state.SystemLibraryPath)) {
+        JsonWriter j = SolveView::start("note");
+        j.field("text", "no system library at " + state.SystemLibraryPath.string());
+        view.event(j, "note: no system library at " + state.SystemLibraryPath.string());
+    }
+    app::TTestThread runner(state, adapter);
+    adapter.SelectPane(app::TTaskAdapter::kConditionsPane);
+
+    auto result = [&](bool opened) {
+        JsonWriter j = SolveView::start("result");
+        j.field("finished", adapter.Finished()).field("mark", adapter.CurrentMark());
+        j.field("correct", adapter.CorrectCount()).field("wrong", adapter.WrongCount());
+        std::string t = std::string("result: ") + (adapter.Finished() ? "finished" : "not finished") + ", mark " +
+                        std::to_string(adapter.CurrentMark()) + ", correct " + std::to_string(adapter.CorrectCount()) +
+                        ", wrong " + std::to_string(adapter.WrongCount());
+        if (!opened) {
+            j.field("opened", false);
+            t += " (the problem did not open)";
+        }
+        view.event(j, t);
+    };
+
+    bool opened = false;
+    try {
+        opened = runner.Open(task);
+    } catch (const EngineIoError& e) {
+        JsonWriter j = SolveView::start("error");
+        j.field("text", std::string(e.what()));
+        view.event(j, std::string("error: ") + e.what());
+    }
+    {
+        JsonWriter j = SolveView::start("open");
+        j.field("task", task).field("ok", opened);
+        view.event(j, std::string("open ") + task + (opened ? "" : ": failed"));
+    }
+    if (!opened) {
+        std::string console = Cp866ToUtf8(state.console.text());
+        if (!console.empty()) {
+            JsonWriter j = SolveView::start("console");
+            j.field("text", console);
+            view.event(j, "console: " + console);
+        }
+        result(false);
+        std::cerr << "vexlon-cli solve: the problem did not open\n";
+        return kExitNegative;
+    }
+
+    int n = 0;
+    for (const Step& step : steps) {
+        ++n;
+        if (adapter.Finished()) {
+            JsonWriter j = SolveView::start("refused");
+            j.field("step", n).field("text", "You have already solved this task. Please open another one.");
+            view.event(j, "step " + std::to_string(n) + " refused: You have already solved this task. Please open another one.");
+            continue;
+        }
+        if (step.hint) {
+            int16_t record = 0;
+            grid::WritePicture(hintAnswer(), state.AnswerFile, record);
+        } else {
+            for (size_t b = 0; b < step.blocks.size(); ++b) state.AnswerFile.writeBlockAt(static_cast<long>(b), step.blocks[b]);
+        }
+        {
+            JsonWriter j = SolveView::start("answer");
+            j.field("step", n).field("answer", step.hint ? std::string("HINT") : step.file);
+            view.event(j, "step " + std::to_string(n) + ": " + (step.hint ? std::string("hint") : "answer " + step.file));
+        }
+        bool finished = false;
+        try {
+            finished = runner.Analyze();
+        } catch (const EngineRangeError& e) {
+            JsonWriter j = SolveView::start("error");
+            j.field("text", std::string(e.what()));
+            view.event(j, std::string("error: ") + e.what());
+        } catch (const EngineIoError& e) {
+            JsonWriter j = SolveView::start("error");
+            j.field("text", std::string(e.what()));
+            view.event(j, std::string("error: ") + e.what());
+        }
+        JsonWriter j = SolveView::start("step");
+        j.field("step", n).field("finished", finished).field("correct", adapter.CorrectCount());
+        j.field("wrong", adapter.WrongCount()).field("mark", adapter.CurrentMark());
+        view.event(j, "after step " + std::to_string(n) + ": " + (finished ? "finished, " : "") + "correct " +
+                          std::to_string(adapter.CorrectCount()) + ", wrong " + std::to_string(adapter.WrongCount()) + ", " +
+                          view.mark);
+    }
+    runner.Close();
+    result(true);
+    return kExitOk;
+}
+
+} // namespace
+
+std::vector<Command> DialogCommands() {
+    return {
+        {"draw", "draw FILE.stu [DESCRIPTION|-]",
+         "write an answer file from a readable description (stdin by default); see README",
+         {}, {}, cmdDraw},
+        {"put", "put TASK.str NAME FILE.stu [--system-library PATH]",
+         "save the picture of an answer file into the task file as the editor's Save does", {}, {"--system-library"},
+         cmdPut},
+        {"put-text", "put-text TASK.str NAME FILE.txt",
+         "save a UTF-8 text file as a text record (^x raised, _x lowered, first line @N the mark)", {}, {}, cmdPutText},
+        {"solve", "solve TASK.str [--answer FILE.stu | --hint]... [--json] [--system-library PATH]",
+         "open the problem, give the answers in order, print every screen, the counters and the mark",
+         {"--json", "--hint"}, {"--answer", "--system-library"}, cmdSolve},
+    };
+}
+
+} // namespace vexlon::cli
