@@ -81,9 +81,16 @@ QAction* popupAction(QMenu* menu, const QString& text) {
 
 QImage grabViewport(TGramolGrid* g) { return vp(g)->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
+// Pixels by logical position, whatever the screen's pixel ratio.
+QRgb px(const QImage& image, int x, int y) {
+    const qreal r = image.devicePixelRatio();
+    return image.pixel(int(x * r), int(y * r)) & 0xFFFFFF;
+}
+
 bool anyPixel(const QImage& image, const QRect& area, QRgb colour) {
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
+    const qreal r = image.devicePixelRatio();
+    for (int y = int(area.top() * r); y < int((area.bottom() + 1) * r); ++y)
+        for (int x = int(area.left() * r); x < int((area.right() + 1) * r); ++x)
             if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
     return false;
 }
@@ -390,7 +397,7 @@ private slots:
         click(grid, 4, 4);
         QImage image = grabViewport(grid);
         const QRect cell = grid->CellRect(4, 4);
-        QCOMPARE(image.pixel(cell.left() + 1, cell.top() + 1) & 0xFFFFFF, qRgb(0, 0, 0x80) & 0xFFFFFF);
+        QCOMPARE(px(image, cell.left() + 1, cell.top() + 1), qRgb(0, 0, 0x80) & 0xFFFFFF);
         QVERIFY(anyPixel(image, cell, qRgb(0xFF, 0x7F, 0xFF))); // green inverted: magenta
 
         // A double bond: two strokes two pixels either side of the centre line.
@@ -400,17 +407,17 @@ private slots:
         const QPoint c = centre(grid, 13, 8);
         const PixelPoint modelCentre = m.Geometry().Centre(13, 8);
         const int y = modelCentre.y - grid->ScrollOffset().y();
-        QCOMPARE(image.pixel(c.x(), y + 2) & 0xFFFFFF, qRgb(0, 0x80, 0) & 0xFFFFFF);
-        QCOMPARE(image.pixel(c.x(), y - 2) & 0xFFFFFF, qRgb(0, 0x80, 0) & 0xFFFFFF);
-        QCOMPARE(image.pixel(c.x(), y) & 0xFFFFFF, qRgb(0xFF, 0xFF, 0xFF) & 0xFFFFFF);
+        QCOMPARE(px(image, c.x(), y + 2), qRgb(0, 0x80, 0) & 0xFFFFFF);
+        QCOMPARE(px(image, c.x(), y - 2), qRgb(0, 0x80, 0) & 0xFFFFFF);
+        QCOMPARE(px(image, c.x(), y), qRgb(0xFF, 0xFF, 0xFF) & 0xFFFFFF);
 
         // Grid lines on and off.
         const QRect r = grid->CellRect(20, 20);
-        QVERIFY((image.pixel(r.right() + 1, r.center().y()) & 0xFFFFFF) != 0xFFFFFF);
+        QVERIFY(px(image, r.right() + 1, r.center().y()) != 0xFFFFFFu);
         grid->SetGridLineWidth(0);
         image = grabViewport(grid);
         const QRect r0 = grid->CellRect(20, 20);
-        QCOMPARE(image.pixel(r0.right() + 1, r0.center().y()) & 0xFFFFFF, 0xFFFFFFu);
+        QCOMPARE(px(image, r0.right() + 1, r0.center().y()), 0xFFFFFFu);
     }
 
     void zoomButtonsStepTheGridSize() {
@@ -423,6 +430,22 @@ private slots:
         tools->Press("speedZoomOut");
         QCOMPARE(grid->GridSize(), 1);
         QCOMPARE(grid->CellRect(1, 1).size(), QSize(12, 20));
+    }
+
+    void keyboardMovesScrollTheCursorIntoView() {
+        tools->Press("ToolsSelectObject");
+        click(grid, 1, 1);
+        QTest::keyClick(grid, Qt::Key_End);
+        for (int i = 0; i < 8; ++i) QTest::keyClick(grid, Qt::Key_PageDown);
+        QCOMPARE(grid->Col(), 119); // the answer grid has 120 columns
+        QCOMPARE(grid->Row(), 119);
+        QVERIFY(grid->viewport()->rect().contains(grid->CellRect(119, 119)));
+        QVERIFY(grid->ScrollOffset().x() > 0);
+        QTest::keyClick(grid, Qt::Key_Home);
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(grid->Col(), 0);
+        QCOMPARE(grid->Row(), 118);
+        QCOMPARE(grid->ScrollOffset().x(), 0);
     }
 
     void colourBoxRecoloursAndFollowsTheCursor() {
