@@ -5,6 +5,7 @@
 #include "grid/grid_model.h"
 #include "storage/codepage.h"
 #include "storage/errors.h"
+#include "storage/libraries.h"
 #include "storage/names.h"
 #include "storage/object_save.h"
 #include "storage/task_file.h"

@@ -144,6 +144,7 @@ int cmdRender(const Args& a) {
         QPainter p(&image);
         grid::GridPaintOptions options;
         options.background = white;
+        options.font = grid::GridFont(size);
         grid::PaintGrid(p, model, QRect(QPoint(0, 0), area), origin, options);
     }
     // Trim to what is drawn, keeping a small border.

@@ -130,6 +130,8 @@ bool GridModel::ShowPicture(const Picture& picture, bool probe, bool clear, bool
     bool error = false;
     const size_t n = picture.size();
     auto position = [&](const PictureItem& it, int& x, int& y) {
+        // A negative coordinate must not become 0 by halving.
+        if (it.X < 0 || it.Y < 0) return false;
         x = it.X, y = it.Y;
         if (halve) x /= 2, y /= 2;
         return x >= 0 && y >= 0 && x < ColCount && y < RowCount && CellInRange(x, y);

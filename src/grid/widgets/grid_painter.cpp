@@ -30,7 +30,7 @@ QChar GridSymbolChar(uint8_t symbol) {
 
 QFont GridFont(int gridSize) {
     QFont font;
-    font.setFamilies({"Courier New", "Nimbus Mono PS", "Liberation Mono", "DejaVu Sans Mono"});
+    font.setFamilies({"Courier New", "Liberation Mono", "Cousine", "Nimbus Mono PS", "DejaVu Sans Mono"});
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(static_cast<int>(std::lround(GridSizeTable(gridSize).fontSize * 96.0 / 72.0)));
     return font;
