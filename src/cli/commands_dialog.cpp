@@ -469,7 +469,7 @@ int cmdSolve(const Args& a) {
     bool opened = false;
     try {
         opened = runner.Open(task);
-    } catch (const EngineIoError& e) {
+    } catch (const std::exception& e) {
         JsonWriter j = SolveView::start("error");
         j.field("text", std::string(e.what()));
         view.event(j, std::string("error: ") + e.what());

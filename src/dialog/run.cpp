@@ -171,7 +171,6 @@ void DialogRun::Show() {
     const bool questionShown =
         std::any_of(display_.begin(), display_.end(), [](const Screen& s) { return s.owner->kind == kQuestion; });
     bool removed = false;
-    const std::vector<Screen>* waiting = nullptr;
     if (!answered_.empty()) {
         for (const StackEntry& e : answered_) {
             for (auto it = history_.rbegin(); it != history_.rend(); ++it) {
@@ -184,10 +183,9 @@ void DialogRun::Show() {
         answered_.clear();
         removed = true;
     }
-    // The top group is noted now; the pushes below only matter when none happen.
-    std::vector<Screen> repeat;
-    if (!history_.empty()) repeat = history_.back();
-    waiting = history_.empty() ? nullptr : &repeat;
+    // The waiting question's group, noted before new groups are pushed.
+    std::optional<std::vector<Screen>> waiting;
+    if (!history_.empty()) waiting = history_.back();
     bool pushed = false;
     std::vector<Screen> group;
     bool explanation = true;
