@@ -61,14 +61,30 @@ Picture GridModel::BuildPicture(bool shift, bool dbl) {
             }
             if (maxRow * scale > kMaxPictureRow) rowShift = minRow;
         }
+        // With shift, a row of adjacent symbols stays adjacent in the picture:
+        // symbols at a line's end keep their place so that the lines find them,
+        // and the others line up beside the first of those ("CH3" with its
+        // bond on C, "HO" with its bond on O).
+        auto shiftedX = [&](int c, int r) {
+            if (!shift || anotherLineEndsAt(nullptr, c, r)) return scale * c;
+            int first = c;
+            while (first > 0 && GetSymbol(first - 1, r) != 0) --first;
+            int last = c;
+            while (last < lastCol && GetSymbol(last + 1, r) != 0) ++last;
+            int anchor = first;
+            for (int k = first; k <= last; ++k)
+                if (anotherLineEndsAt(nullptr, k, r)) {
+                    anchor = k;
+                    break;
+                }
+            return scale * anchor + (c - anchor);
+        };
         for (int c = 0; c <= lastCol; ++c)
             for (int r = 0; r <= lastRow; ++r) {
                 const TGridCell& cell = cells_[c][r];
                 const int code = GridCodeToEngine(cell.Symbol);
                 if (code == 0) continue;
-                int x = scale * c;
-                if (shift && !anotherLineEndsAt(nullptr, c, r) && c > 0 && GetSymbol(c - 1, r) != 0) x = scale * c - 1;
-                units.push_back({item(code, ColorIndexOf(cell.Color), x, scale * (r - rowShift))});
+                units.push_back({item(code, ColorIndexOf(cell.Color), shiftedX(c, r), scale * (r - rowShift))});
             }
         for (const auto& line : lines_) {
             const int dx = line->X1 - line->X2, dy = line->Y1 - line->Y2;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 using namespace vexlon::grid;
 using vexlon::storage::BlockFile;
@@ -37,7 +38,7 @@ TEST(BuildPicture, SymbolsOnlyAreWrittenUnscaledAndUnshifted) {
     EXPECT_EQ(p.front().Code, '3');
 }
 
-TEST(BuildPicture, WithALineTheGridIsDoubledAndNeighboursShifted) {
+TEST(BuildPicture, WithALineTheGridIsDoubledAndRowsStayAdjacent) {
     GridModel g;
     typeCH3(g);
     g.SetSymbol(10, 9, 'O');
@@ -46,7 +47,7 @@ TEST(BuildPicture, WithALineTheGridIsDoubledAndNeighboursShifted) {
     Picture p = g.BuildPicture(true, true);
     EXPECT_EQ(find(p, 'C')->X, 20);
     EXPECT_EQ(find(p, 'C')->Y, 10);
-    EXPECT_EQ(find(p, '3')->X, 23);
+    EXPECT_EQ(find(p, '3')->X, 22); // beside the H, so "CH3" still reads as one group
     int hs = 0;
     for (const auto& i : p)
         if (i.Code == 'H') {
@@ -63,6 +64,28 @@ TEST(BuildPicture, WithALineTheGridIsDoubledAndNeighboursShifted) {
     EXPECT_EQ(it->Y, 10);
     EXPECT_EQ((it + 1)->Code, 501);
     EXPECT_EQ((it + 1)->Y, 18);
+}
+
+TEST(BuildPicture, ARowLinesUpBesideTheSymbolThatCarriesTheBond) {
+    GridModel g;
+    // "HO" and "H3C" with their bonds on the last symbol.
+    g.SetSymbol(4, 2, 'H');
+    g.SetSymbol(5, 2, 'O');
+    g.SetSymbol(4, 6, 'H');
+    g.SetSymbol(5, 6, '3');
+    g.SetSymbol(6, 6, 'C');
+    g.SetSymbol(9, 2, '~');
+    g.AddLine(5, 2, 9, 2);
+    g.AddLine(6, 6, 9, 2);
+    Picture p = g.BuildPicture(true, true);
+    std::map<std::pair<int, int>, int> xs;
+    for (const auto& i : p)
+        if (i.Code < 256) xs[{i.Code, i.Y}] = i.X;
+    EXPECT_EQ(xs[std::make_pair(int('O'), 4)], 10);
+    EXPECT_EQ(xs[std::make_pair(int('H'), 4)], 9);
+    EXPECT_EQ(xs[std::make_pair(int('C'), 12)], 12);
+    EXPECT_EQ(xs[std::make_pair(int('3'), 12)], 11);
+    EXPECT_EQ(xs[std::make_pair(int('H'), 12)], 10);
 }
 
 TEST(BuildPicture, ShortAndLongBonds) {
