@@ -1,7 +1,10 @@
 #include "cli/cli_util.h"
 
+#include <cstdlib>
+
 #include "cli/json.h"
 #include "storage/codepage.h"
+#include "storage/libraries.h"
 #include "storage/names.h"
 #include "storage/text_record.h"
 
@@ -20,6 +23,29 @@ ReadOnlyTask::ReadOnlyTask(const std::string& path) {
     if (h.word(0) != kInfoCode || h.word(8) != kCodeSS || h.word(12) != kCodeTT)
         throw UsageError("not a task file: " + path);
     bases = SectionBases(h);
+}
+
+PrivateFolder::PrivateFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexlon-cli-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a working folder in " + pattern);
+    path_ = pattern;
+}
+
+PrivateFolder::~PrivateFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path RuntimeFolder() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+std::filesystem::path SystemLibrary(const Args& a) {
+    std::string given = a.value("--system-library");
+    if (!given.empty()) return given;
+    return FindFileNoCase(RuntimeFolder(), kSystemLibraryName);
 }
 
 int16_t RecordCode(const std::string& name) {

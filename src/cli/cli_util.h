@@ -33,6 +33,24 @@ private:
     bool json_;
 };
 
+// A private working folder for the engine's files, removed at the end.
+class PrivateFolder {
+public:
+    PrivateFolder();
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The folder of the vexlon-cli executable: the runtime folder.
+std::filesystem::path RuntimeFolder();
+// --system-library, or SYSTEM.BIB of the runtime folder.
+std::filesystem::path SystemLibrary(const Args& a);
+
 // A line of the window code page in UTF-8, raised characters as ^x and
 // lowered ones as _x.
 std::string MarkedLine(const std::string& cp1251);

@@ -3,6 +3,7 @@
 #include "app/task_adapter.h"
 #include "app/task_view.h"
 #include "app/test_thread.h"
+#include "authoring/marked_text.h"
 #include "cli/cli_util.h"
 #include "cli/command.h"
 #include "cli/json.h"
@@ -26,37 +27,6 @@ namespace vexlon::cli {
 using namespace vexlon::storage;
 
 namespace {
-
-// A private working folder for the engine's files, removed at the end.
-class PrivateFolder {
-public:
-    PrivateFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vexlon-cli-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a working folder in " + pattern);
-        path_ = pattern;
-    }
-    ~PrivateFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// The folder of the vexlon-cli executable: the runtime folder.
-std::filesystem::path runtimeFolder() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
-}
-
-std::filesystem::path systemLibrary(const Args& a) {
-    std::string given = a.value("--system-library");
-    if (!given.empty()) return given;
-    return FindFileNoCase(runtimeFolder(), kSystemLibraryName);
-}
 
 std::string readAll(std::istream& in) {
     std::stringstream s;
@@ -232,7 +202,7 @@ int cmdPut(const Args& a) {
     PrivateFolder home;
     AuthoringOutput out;
     EngineState state(home.path(), &out);
-    state.SystemLibraryPath = systemLibrary(a);
+    state.SystemLibraryPath = SystemLibrary(a);
     state.InformUser = [](const std::string& text) { std::cout << "info: " << Cp1251ToUtf8(text) << "\n"; };
     if (SaveObject(state, task, name, picture)) {
         std::cout << "saved " << name << " into " << task << "\n";
@@ -244,30 +214,13 @@ int cmdPut(const Args& a) {
     return kExitNegative;
 }
 
-// A line of UTF-8 with ^x raising and _x lowering x, and \x taking x as it is.
-std::string markedToWindow(const std::string& utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        char c = utf8[i];
-        if ((c == '^' || c == '_' || c == '\\') && i + 1 < utf8.size()) {
-            ++i;
-            if (c == '^') out.push_back(kRaiseMarker);
-            if (c == '_') out.push_back(kLowerMarker);
-        }
-        size_t start = i;
-        NextCodePoint(utf8, i);
-        out += Utf8ToCp1251(utf8.substr(start, i - start));
-    }
-    return out;
-}
-
 int cmdPutText(const Args& a) {
     const std::string& task = a.at(0, "TASK.str");
     const std::string& name = a.at(1, "NAME");
     checkTask(task);
     if (name != "+++") RecordCode(name);
     TextLines lines;
-    for (const std::string& l : splitLines(readInput(a, 2))) lines.push_back(markedToWindow(l));
+    for (const std::string& l : splitLines(readInput(a, 2))) lines.push_back(authoring::MarkedToWindow(l));
     PrivateFolder home;
     AuthoringOutput out;
     EngineState state(home.path(), &out);
@@ -442,7 +395,7 @@ int cmdSolve(const Args& a) {
     view.wire(adapter);
     EngineState state(home.path(), &adapter);
     adapter.Attach(state);
-    state.SystemLibraryPath = systemLibrary(a);
+    state.SystemLibraryPath = SystemLibrary(a);
     state.InformUser = [&](const std::string& text) { view.Inform(text); };
     if (!FileExists(state.SystemLibraryPath)) {
         JsonWriter j = SolveView::start("note");
