@@ -67,6 +67,11 @@ ArtDrawing ParseArt(const std::vector<std::string>& art, int16_t defaultColor, c
         std::string s = at(c, r);
         if (!bonds.count(s)) return false;
         if (s == "-") return !isSpace(at(c - 1, r)) && !isSpace(at(c + 1, r));
+        const BondChar& b = bonds.at(s);
+        // A slant written straight after a symbol ("Т3/2") is a character of
+        // it, unless a symbol waits at both of its ends.
+        if (b.dy != 0 && !isSpace(at(c - 1, r)) && !bonds.count(at(c - 1, r)))
+            return !isSpace(at(c - b.dx, r - b.dy)) && !isSpace(at(c + b.dx, r + b.dy));
         return true;
     };
 

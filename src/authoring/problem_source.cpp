@@ -58,7 +58,13 @@ ProblemSource ParseProblemSource(const std::string& utf8, std::vector<SourceErro
             std::istringstream in(t.substr(1, t.size() - 2));
             Block b;
             b.line = i + 1;
-            in >> b.kind >> b.name;
+            in >> b.kind;
+            if (b.kind == "answer" || b.kind == "check") {
+                std::getline(in, b.name);
+                b.name = trim(b.name);
+            } else {
+                in >> b.name;
+            }
             if (b.kind == "mask" && b.name == "for") {
                 b.name.clear();
                 in >> b.extra;
@@ -154,6 +160,49 @@ ProblemSource ParseProblemSource(const std::string& utf8, std::vector<SourceErro
             src.masks.push_back({b.extra.empty() ? b.name : b.extra, b.line, b.body, {}});
             lastMask = &src.masks.back();
             lastDrawing = nullptr;
+        } else if (b.kind == "answer") {
+            if (!needName() || !unique("answer", b)) continue;
+            src.answers.push_back({b.name, b.line, b.body, {}, {}});
+            lastDrawing = &src.answers.back();
+            lastMask = nullptr;
+        } else if (b.kind == "check") {
+            if (!needName() || !unique("check", b)) continue;
+            SourceCheck check{b.name, b.line};
+            for (size_t k = 0; k < b.body.size(); ++k) {
+                int line = b.line + 1 + static_cast<int>(k);
+                std::istringstream in(b.body[k]);
+                std::string word;
+                if (!(in >> word)) continue;
+                CheckStep step;
+                step.line = line;
+                if (word == "answer") {
+                    std::getline(in, step.name);
+                    step.name = trim(step.name);
+                    check.steps.push_back(step);
+                } else if (word == "hint") {
+                    step.kind = CheckStep::Kind::Hint;
+                    check.steps.push_back(step);
+                } else if (word == "type") {
+                    step.kind = CheckStep::Kind::Type;
+                    in >> step.name;
+                    for (std::string sym; in >> sym;) step.symbols.push_back(sym);
+                    check.steps.push_back(step);
+                } else if (word == "expect") {
+                    check.hasExpectation = true;
+                    for (std::string key; in >> key;) {
+                        if (key == "finished") check.expectFinished = true;
+                        else if (key == "unfinished") check.expectFinished = false;
+                        else if (key == "mark") in >> check.expectMark;
+                        else if (key == "correct") in >> check.expectCorrect;
+                        else if (key == "wrong") in >> check.expectWrong;
+                        else errors.push_back({line, "unknown expectation \"" + key + "\""});
+                    }
+                    if (!in.eof()) errors.push_back({line, "expected numbers after mark, correct and wrong"});
+                } else {
+                    errors.push_back({line, "a check step is answer NAME, hint, type MASK SIGNS... or expect ..."});
+                }
+            }
+            src.checks.push_back(check);
         } else {
             errors.push_back({b.line, "unknown block [" + b.kind + "]"});
         }
@@ -168,6 +217,16 @@ ProblemSource ParseProblemSource(const std::string& utf8, std::vector<SourceErro
     for (auto& d : src.structures) parseDrawing(d, kAnswerColor);
     for (auto& d : src.pictures) parseDrawing(d, kAnswerColor);
     for (auto& d : src.fragments) parseDrawing(d, kAnswerColor);
+    for (auto& d : src.answers) parseDrawing(d, kAnswerColor);
+    for (const auto& c : src.checks) {
+        for (const auto& st : c.steps) {
+            if (st.kind == CheckStep::Kind::Answer && !src.answer(st.name))
+                errors.push_back({st.line, "no [answer " + st.name + "]"});
+            if (st.kind == CheckStep::Kind::Type && !src.mask(st.name))
+                errors.push_back({st.line, "no [mask for " + st.name + "]"});
+        }
+        if (!c.hasExpectation) errors.push_back({c.line, "check " + c.name + " expects nothing (add an expect line)"});
+    }
     if (src.graph) {
         parseDrawing(*src.graph, kDialogColor);
         // The system-library mark is an "@" in the answer colour.
@@ -176,6 +235,18 @@ ProblemSource ParseProblemSource(const std::string& utf8, std::vector<SourceErro
         PlaceArrows(src, errors);
     }
     return src;
+}
+
+const SourceDrawing* ProblemSource::answer(const std::string& name) const {
+    for (const auto& a : answers)
+        if (a.name == name) return &a;
+    return nullptr;
+}
+
+const SourceMask* ProblemSource::mask(const std::string& owner) const {
+    for (const auto& m : masks)
+        if (m.owner == owner) return &m;
+    return nullptr;
 }
 
 void PlaceArrows(ProblemSource& src, std::vector<SourceError>& errors) {
@@ -208,15 +279,12 @@ void PlaceArrows(ProblemSource& src, std::vector<SourceError>& errors) {
             name = ref.substr(0, hash);
             nth = std::atoi(ref.c_str() + hash + 1);
         }
+        // A name that occurs more than once means its first occurrence.
         int count = 0;
         const Token* found = nullptr;
         for (const auto& t : tokens)
             if (t.text == name && ++count == nth) found = &t;
         if (!found) errors.push_back({line, "no vertex " + ref + " in the graph"});
-        else if (hash == std::string::npos && count > 1) {
-            errors.push_back({line, "vertex " + ref + " occurs " + std::to_string(count) + " times; write " + ref + "#2 for the second"});
-            return nullptr;
-        }
         return found;
     };
     for (const auto& a : src.arrows) {

@@ -42,6 +42,25 @@ struct SourceMask {
     std::vector<std::string> colors;
 };
 
+// A step of a check: draw an answer, ask for a hint, or type signs into
+// the cells of a mask.
+struct CheckStep {
+    enum class Kind { Answer, Hint, Type } kind = Kind::Answer;
+    std::string name;                 // the [answer] or the mask's owner
+    std::vector<std::string> symbols; // typed into the mask's cells, in order
+    int line = 0;
+};
+
+// A solving path that the problem's tests walk, with the result expected.
+struct SourceCheck {
+    std::string name;
+    int line = 0;
+    std::vector<CheckStep> steps;
+    bool expectFinished = true;
+    int expectMark = 0, expectCorrect = 0, expectWrong = 0;
+    bool hasExpectation = false;
+};
+
 struct ProblemSource {
     std::optional<SourceText> authors;
     std::optional<SourceDrawing> graph;
@@ -51,6 +70,11 @@ struct ProblemSource {
     std::vector<SourceDrawing> fragments; // system library only
     std::vector<SourceText> texts;
     std::vector<SourceMask> masks;
+    // Not stored: drawings as a student makes them, and solving paths.
+    std::vector<SourceDrawing> answers;
+    std::vector<SourceCheck> checks;
+    const SourceDrawing* answer(const std::string& name) const;
+    const SourceMask* mask(const std::string& owner) const;
 };
 
 // Reads a source; every problem found goes to `errors` (the result is then

@@ -51,5 +51,6 @@ std::vector<Command> StorageCommands();
 std::vector<Command> StructureCommands();
 std::vector<Command> RenderCommands();
 std::vector<Command> DialogCommands();
+std::vector<Command> AuthoringCommands();
 
 } // namespace vexlon::cli

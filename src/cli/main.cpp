@@ -10,7 +10,7 @@ using namespace vexlon::cli;
 namespace {
 std::vector<Command> allCommands() {
     std::vector<Command> all;
-    for (auto table : {StorageCommands, StructureCommands, RenderCommands, DialogCommands}) {
+    for (auto table : {StorageCommands, StructureCommands, RenderCommands, DialogCommands, AuthoringCommands}) {
         auto cmds = table();
         all.insert(all.end(), cmds.begin(), cmds.end());
     }
@@ -28,7 +28,8 @@ Args parse(const Command& cmd, int argc, char** argv) {
     Args args;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
-        if (a.size() > 2 && a.rfind("--", 0) == 0) {
+        bool option = (a.size() > 2 && a.rfind("--", 0) == 0) || cmd.flags.count(a) || cmd.valueKeys.count(a);
+        if (option) {
             if (cmd.flags.count(a)) {
                 args.flags.insert(a);
                 args.ordered.emplace_back(a, "");

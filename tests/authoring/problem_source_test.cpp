@@ -57,12 +57,22 @@ TEST(ProblemSource, ErrorsNameTheirLines) {
     EXPECT_EQ(lines, (std::vector<int>{1, 6, 7, 10, 12, 5}));
 }
 
-TEST(ProblemSource, RepeatedVertexNeedsItsOrdinal) {
-    const char* text = "[graph]\n  П     П\n\n\n  У\n[arrows]\nУ -> П\nУ -> П#2\n";
+TEST(ProblemSource, RepeatedVertexIsNamedByItsOrdinal) {
+    const char* text = "[graph]\n  П     П\n\n\n  У\n[arrows]\nУ -> П\nУ -> П#2\nУ -> П#3\n";
     std::vector<SourceError> errors;
     ProblemSource s = ParseProblemSource(text, errors);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].line, 7);
-    ASSERT_EQ(s.graph->drawing.lines.size(), 1u);
-    EXPECT_EQ(s.graph->drawing.lines[0].x2, 9);
+    EXPECT_EQ(errors[0].line, 9);
+    ASSERT_EQ(s.graph->drawing.lines.size(), 2u);
+    EXPECT_EQ(s.graph->drawing.lines[0].x2, 3);
+    EXPECT_EQ(s.graph->drawing.lines[1].x2, 9);
+}
+
+TEST(ProblemSource, NumbersAfterASlashBelongToTheVertex) {
+    const char* text = "[graph]\n  Т3/2  С@AB/5\n  |\n  Н\n";
+    std::vector<SourceError> errors;
+    ProblemSource s = ParseProblemSource(text, errors);
+    ASSERT_TRUE(errors.empty()) << errors[0].message;
+    EXPECT_EQ(s.graph->drawing.lines.size(), 1u); // only the attachment
+    EXPECT_EQ(s.graph->drawing.cellAt(5, 1)->code, '/');
 }

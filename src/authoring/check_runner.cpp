@@ -1,0 +1,96 @@
+#include "authoring/check_runner.h"
+
+#include "app/task_adapter.h"
+#include "app/test_thread.h"
+#include "authoring/builder.h"
+#include "grid/component_stream.h"
+#include "grid/grid_model.h"
+#include "storage/codepage.h"
+#include "storage/engine_state.h"
+
+namespace vexlon::authoring {
+
+namespace {
+
+// Places an [answer] drawing on a grid as the student would have drawn it.
+void drawAnswer(grid::GridModel& model, const SourceDrawing& drawing) {
+    for (const auto& c : drawing.drawing.cells) {
+        model.SetSymbol(c.col, c.row, c.code);
+        model.SetCellColor(c.col, c.row, grid::ColorOfIndex(c.colorIndex));
+    }
+    for (const auto& l : drawing.drawing.lines) {
+        grid::TEditedLine* line = model.AddLine(l.x1, l.y1, l.x2, l.y2, grid::ColorOfIndex(l.colorIndex), 1);
+        model.SetLineKind(line, static_cast<uint8_t>(l.kind));
+    }
+}
+
+// Lays the mask over the grid and types one sign into each editable cell.
+bool typeIntoMask(grid::GridModel& model, const SourceMask& mask, const std::vector<std::string>& symbols,
+                  std::string& why) {
+    std::vector<SourceError> errors;
+    std::vector<uint8_t> stream = MaskStream(mask, errors);
+    grid::ByteReader in(stream);
+    model.LoadFromStream(in);
+    model.UseMask = true;
+    size_t next = 0;
+    for (int r = 0; r < 127; ++r)
+        for (int c = 0; c < 127; ++c) {
+            if (model.GetCellColor(c, r) != grid::clEditable || next >= symbols.size()) continue;
+            std::string b = storage::Utf8ToCp1251(symbols[next++]);
+            model.SetSymbol(c, r, static_cast<uint8_t>(b[0]));
+        }
+    if (next != symbols.size()) {
+        why = "the mask has fewer editable cells than signs given";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CheckResult RunCheck(const ProblemSource& source, const SourceCheck& check, const std::filesystem::path& task,
+                     const std::filesystem::path& systemLibrary, const std::filesystem::path& workFolder) {
+    CheckResult result;
+    app::TTaskAdapter adapter(workFolder);
+    storage::EngineState state(workFolder, &adapter);
+    adapter.Attach(state);
+    state.SystemLibraryPath = systemLibrary;
+    app::TTestThread runner(state, adapter);
+    result.opened = runner.Open(task);
+    if (!result.opened) {
+        result.log.push_back("the problem did not open: " + storage::Cp866ToUtf8(state.console.text()));
+        return result;
+    }
+    for (const auto& step : check.steps) {
+        grid::GridModel model;
+        std::string why;
+        try {
+            if (step.kind == CheckStep::Kind::Hint) {
+                model.WriteHintAnswer(runner.AnswerFilePath(), &state.AnswerFile);
+            } else if (step.kind == CheckStep::Kind::Answer) {
+                drawAnswer(model, *source.answer(step.name));
+                model.WriteAnswerFile(runner.AnswerFilePath(), true, true, &state.AnswerFile);
+            } else {
+                if (!typeIntoMask(model, *source.mask(step.name), step.symbols, why)) {
+                    result.log.push_back("line " + std::to_string(step.line) + ": " + why);
+                    continue;
+                }
+                model.WriteAnswerFile(runner.AnswerFilePath(), true, true, &state.AnswerFile);
+            }
+            bool finished = runner.Analyze();
+            result.log.push_back("line " + std::to_string(step.line) + ": mark " + std::to_string(adapter.CurrentMark()) +
+                                 ", correct " + std::to_string(adapter.CorrectCount()) + ", wrong " +
+                                 std::to_string(adapter.WrongCount()) + (finished ? ", finished" : ""));
+        } catch (const std::exception& e) {
+            result.log.push_back("line " + std::to_string(step.line) + ": " + e.what());
+        }
+    }
+    result.finished = adapter.Finished();
+    result.mark = adapter.CurrentMark();
+    result.correct = adapter.CorrectCount();
+    result.wrong = adapter.WrongCount();
+    runner.Close();
+    return result;
+}
+
+} // namespace vexlon::authoring

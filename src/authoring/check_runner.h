@@ -1,0 +1,28 @@
+#pragma once
+// Walks the solving paths written into a problem's source ([check] blocks)
+// through the problem runner, as a student at the window would.
+#include "authoring/problem_source.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vexlon::authoring {
+
+struct CheckResult {
+    bool opened = false;
+    bool finished = false;
+    int mark = 0, correct = 0, wrong = 0;
+    std::vector<std::string> log; // what happened, step by step (UTF-8)
+    bool passed(const SourceCheck& c) const {
+        return opened && finished == c.expectFinished && mark == c.expectMark && correct == c.expectCorrect &&
+               wrong == c.expectWrong;
+    }
+};
+
+// `task` was built from `source`; the engine works in a private folder under
+// `workFolder` with the given system library.
+CheckResult RunCheck(const ProblemSource& source, const SourceCheck& check, const std::filesystem::path& task,
+                     const std::filesystem::path& systemLibrary, const std::filesystem::path& workFolder);
+
+} // namespace vexlon::authoring
