@@ -39,6 +39,16 @@ Molecule pentylSteroidAt(int at) {
     return mol::WithExplicitHydrogens(m);
 }
 
+Molecule tenBenzenes() {
+    Molecule m;
+    for (int r = 0; r < 10; ++r) {
+        int first = static_cast<int>(m.atoms.size());
+        for (int i = 0; i < 6; ++i) m.atom("~");
+        for (int i = 0; i < 6; ++i) m.bond(first + i, first + (i + 1) % 6, i % 2 ? 1 : 2);
+    }
+    return m;
+}
+
 const std::vector<Case>& cases() {
     static const std::vector<Case> all = {
         {"ethanol", mol::Ethanol()},
@@ -51,6 +61,7 @@ const std::vector<Case>& cases() {
         {"dodecahedrane", mol::Dodecahedrane()},
         {"cyclotriacontane C30H60", mol::Cycloalkane(30)},
         {"60 atoms, explicit H", mol::PentylSteroidExplicit()},
+        {"ten benzene rings apart", tenBenzenes()},
     };
     return all;
 }
@@ -71,7 +82,7 @@ void ReadAnswerWithKey(benchmark::State& st) {
     }
     st.SetLabel(c.name);
 }
-BENCHMARK(ReadAnswerWithKey)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadAnswerWithKey)->DenseRange(0, 10)->Unit(benchmark::kMicrosecond);
 
 // Candidate read and built, ring perception when aromatic, full comparison
 // with a copy of the answer (keys equal).
@@ -88,7 +99,7 @@ void CompareEqual(benchmark::State& st) {
     if (!equal) st.SkipWithError("not equal");
     st.SetLabel(c.name);
 }
-BENCHMARK(CompareEqual)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CompareEqual)->DenseRange(0, 10)->Unit(benchmark::kMicrosecond);
 
 // Pairs with equal keys that are different molecules: the full comparison
 // has to say no.
