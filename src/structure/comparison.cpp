@@ -23,6 +23,7 @@ struct RefinementScratch {
         int side; // 0 = P, 1 = Q
         int pos;  // place in its list
         uint32_t start, len;
+        uint64_t hash; // of the signature, to sort by before comparing it
     };
     std::vector<uint32_t> data;
     std::vector<Item> items;
@@ -49,7 +50,13 @@ void addSignatures(const Graph& g, int side, RefinementScratch& s) {
                              static_cast<uint16_t>(arc.Kind));
         }
         std::sort(s.data.begin() + start + 1, s.data.end());
-        s.items.push_back({v, side, pos, start, static_cast<uint32_t>(s.data.size()) - start});
+        uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (size_t i = start; i < s.data.size(); ++i) {
+            h ^= s.data[i];
+            h *= 0xff51afd7ed558ccdull;
+            h ^= h >> 32;
+        }
+        s.items.push_back({v, side, pos, start, static_cast<uint32_t>(s.data.size()) - start, h});
     }
 }
 
@@ -72,13 +79,15 @@ bool RefinementPass(Graph& P, Graph& Q, int& passCounter, ClassList& classes) {
     auto less = [&](int a, int b) {
         const auto& x = s.items[a];
         const auto& y = s.items[b];
+        if (x.hash != y.hash) return x.hash < y.hash;
         if (x.len != y.len) return x.len < y.len;
         return std::memcmp(data + x.start, data + y.start, x.len * sizeof(uint32_t)) < 0;
     };
     auto equal = [&](int a, int b) {
         const auto& x = s.items[a];
         const auto& y = s.items[b];
-        return x.len == y.len && std::memcmp(data + x.start, data + y.start, x.len * sizeof(uint32_t)) == 0;
+        return x.hash == y.hash && x.len == y.len &&
+               std::memcmp(data + x.start, data + y.start, x.len * sizeof(uint32_t)) == 0;
     };
     std::sort(s.index.begin(), s.index.end(), less);
 

@@ -351,16 +351,26 @@ Group GroupOf(const Graph& graph, int v) {
     return g;
 }
 
+namespace {
+uint32_t packed(const std::array<char, 4>& w) {
+    uint32_t v;
+    std::memcpy(&v, w.data(), 4);
+    return v;
+}
+} // namespace
+
 bool TableHolds(const storage::LookupTable& table, const Group& group) {
+    uint32_t chars = packed(group.chars);
     for (const auto& e : table)
-        if (e.word == group.chars && e.value == group.bondSum) return true;
+        if (packed(e.word) == chars && e.value == group.bondSum) return true;
     return false;
 }
 
 bool GroupPasses(const storage::LookupTable& table, const Group& group) {
+    uint32_t chars = packed(group.chars);
     bool named = false;
     for (const auto& e : table) {
-        if (e.word != group.chars) continue;
+        if (packed(e.word) != chars) continue;
         if (e.value == group.bondSum) return true;
         named = true;
     }

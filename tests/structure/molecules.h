@@ -170,4 +170,19 @@ inline Molecule PentylSteroidExplicit() {
     return WithExplicitHydrogens(m);
 }
 
+// Dodecahedrane C20H20: the dodecahedron as the generalised Petersen graph
+// GP(10, 2), every vertex alike.
+inline Molecule Dodecahedrane() {
+    Molecule m;
+    for (int i = 0; i < 20; ++i) m.atom("~");
+    for (int i = 0; i < 10; ++i) {
+        m.bond(i, (i + 1) % 10);
+        m.bond(i, 10 + i);
+        m.bond(10 + i, 10 + (i + 2) % 10);
+    }
+    return m;
+}
+
+inline Molecule Cycloalkane(int n) { return Ring(n, {1}); }
+
 } // namespace vexlon::test::molecules

@@ -153,8 +153,9 @@ structure::AnswerReading ReadPictureAsAnswer(storage::EngineState& state, const 
     return structure::ReadAnswerEntries(state, structure::EntriesOf(picture), checkValences, true);
 }
 
-void MakeTaskFile(const std::filesystem::path& path) {
-    if (!storage::CreateBlockFile(path, 60, 1, 20, 1, 2, 1)) throw std::runtime_error("cannot create " + path.string());
+void MakeTaskFile(const std::filesystem::path& path, int blocks) {
+    int16_t catalog = static_cast<int16_t>(1 + blocks / 200);
+    if (!storage::CreateBlockFile(path, static_cast<int16_t>(blocks), catalog, 20, 1, 2, 1)) throw std::runtime_error("cannot create " + path.string());
 }
 
 void StoreStructure(storage::EngineState& state, const std::filesystem::path& task, const std::string& name,

@@ -76,8 +76,8 @@ Molecule Renumber(const Molecule& molecule, uint32_t seed);
 structure::AnswerReading ReadPictureAsAnswer(storage::EngineState& state, const grid::Picture& picture,
                                              bool checkValences = true);
 
-// A task file with room for structures (sections S and T of 60 and 20 blocks).
-void MakeTaskFile(const std::filesystem::path& path);
+// A task file with room for structures (section S of `blocks`, T of 20).
+void MakeTaskFile(const std::filesystem::path& path, int blocks = 60);
 // Stores a picture as a structure record the way saving does: checked and
 // keyed as an answer, then key block and picture. Throws when it fails.
 void StoreStructure(storage::EngineState& state, const std::filesystem::path& task, const std::string& name,

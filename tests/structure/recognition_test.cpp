@@ -7,12 +7,14 @@
 #include "grid/picture.h"
 #include "storage/errors.h"
 #include "storage/names.h"
+#include "structure/fuzz_entry.h"
 #include "structure/recognition.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <random>
 
 using namespace vexlon;
 using namespace vexlon::structure;
@@ -406,6 +408,20 @@ TEST(Malformed, OddEntriesNeverCrash) {
             }
         } catch (const storage::EngineRangeError&) {
         }
+    }
+}
+
+TEST(Malformed, RandomBytesThroughTheFuzzEntry) {
+    std::mt19937 rng(7);
+    for (int i = 0; i < 300; ++i) {
+        std::vector<uint8_t> bytes(rng() % 400);
+        for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+        // Mostly drawable codes and cells, so that graphs get built.
+        for (size_t k = 1; k + 3 < bytes.size(); k += 4) {
+            if (rng() % 3) bytes[k + 1] = static_cast<uint8_t>(rng() % 8);
+            if (rng() % 3) bytes[k + 3] = static_cast<uint8_t>(rng() % 16);
+        }
+        FuzzStructureReader(bytes.data(), bytes.size());
     }
 }
 
