@@ -27,7 +27,8 @@ std::string label(const DialogVertex& v) {
     std::string s = letterOf(v.kind);
     if (v.source == -1) s += "@";
     if (v.nameCode != storage::kEndCode) s += storage::TrimmedName(v.nameCode);
-    if (v.number != 1) s += "/" + std::to_string(v.number);
+    bool data = dialog::InSet(v.kind, dialog::LetterSet::DataVertices);
+    if (v.number != 1) s += (data ? "/" : "") + std::to_string(v.number);
     return s;
 }
 

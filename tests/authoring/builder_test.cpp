@@ -1,0 +1,190 @@
+#include "authoring/builder.h"
+#include "authoring/lint.h"
+#include "authoring/problem_source.h"
+#include "storage/codepage.h"
+#include "storage/libraries.h"
+#include "storage/names.h"
+#include "storage/task_file.h"
+#include "storage/text_record.h"
+#include "test_util.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace vexlon;
+using namespace vexlon::authoring;
+using vexlon::test::TempDir;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The shipped system library, built into a private folder.
+struct LibraryFixture : ::testing::Test {
+    TempDir dir;
+    storage::EngineState state{dir.path()};
+    std::filesystem::path library = dir / "SYSTEM.BIB";
+    void SetUp() override {
+        std::vector<SourceError> errors;
+        ProblemSource src = ParseProblemSource(readFile(VEXLON_DATA_DIR "/system/system.vxp"), errors);
+        ASSERT_TRUE(errors.empty());
+        ASSERT_TRUE(BuildLibrary(state, src, library, errors)) << (errors.empty() ? "" : errors[0].message);
+        state.SystemLibraryPath = library;
+    }
+    std::vector<SourceError> build(const std::string& text, const std::filesystem::path& out) {
+        std::vector<SourceError> errors;
+        ProblemSource src = ParseProblemSource(text, errors);
+        if (errors.empty()) BuildProblem(state, src, out, errors);
+        return errors;
+    }
+    std::vector<std::string> lint(const std::filesystem::path& task) {
+        storage::EngineState s(dir.path());
+        EXPECT_TRUE(storage::OpenLibraries(s, library));
+        std::vector<std::string> out;
+        for (const auto& f : LintTask(s, task)) out.push_back(f.what);
+        storage::CloseLibraries(s);
+        return out;
+    }
+};
+
+const char* kSmallProblem = R"([graph]
+ Т1          Т2
+ |           |
+ У           ?1
+
+
+
+  Т3       Т4
+  |        |
+  П        Н
+  |
+  С1
+
+[arrows]
+У -> ?1
+?1 -> П
+?1 -> Н
+
+[text 1]
+Ethanol
+[text 2]
+Draw ethanol, C_2H_5OH.
+[text 3]
+@50
+Right.
+[text 4]
+No.
+)";
+
+} // namespace
+
+TEST_F(LibraryFixture, TheSystemLibraryCarriesItsTablesAndTexts) {
+    ASSERT_TRUE(storage::OpenLibraries(state, library));
+    auto has = [](const storage::LookupTable& t, const char* word, int value) {
+        for (const auto& e : t)
+            if (std::string(e.word.begin(), e.word.end()) == word && e.value == value) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(state.ValencyTable, "C   ", 4));
+    EXPECT_TRUE(has(state.ValencyTable, "CH3 ", 1));
+    EXPECT_TRUE(has(state.RingTable, "CH  ", 3));
+    EXPECT_TRUE(has(state.ValueTable, "+   ", 0));
+    storage::CatalogHit val = storage::FindRecord(state.LibObjects, state.LibTextBase, storage::NameFromString("VAL").code);
+    EXPECT_TRUE(val.found);
+    storage::CatalogHit ben = storage::FindRecord(state.LibObjects, state.LibObjectBase, storage::NameFromString("BEN").code);
+    ASSERT_TRUE(ben.found);
+    EXPECT_EQ(state.LibObjects.readBlockAt(state.LibObjectBase + ben.position).word(0), storage::kGapCode); // keyed
+    storage::CloseLibraries(state);
+}
+
+TEST_F(LibraryFixture, AProblemBuildsAndLintsClean) {
+    std::string text = std::string(kSmallProblem) + "[structure 1]\n~-~-OH\n";
+    EXPECT_TRUE(build(text, dir / "p.str").empty());
+    EXPECT_TRUE(storage::CheckTaskFile(state, dir / "p.str"));
+    auto lines = storage::ReadNamedText(dir / "p.str", "2");
+    ASSERT_TRUE(lines);
+    EXPECT_EQ((*lines)[0], "Draw ethanol, C\x19" "2H\x19" "5OH.");
+    EXPECT_TRUE(lint(dir / "p.str").empty());
+}
+
+TEST_F(LibraryFixture, APentavalentCarbonIsRefusedWithItsLine) {
+    std::string text = std::string(kSmallProblem) + "[structure 1]\n  ~\n  |\n~-C-~\n  ‖\n  O\n";
+    std::vector<SourceError> errors = build(text, dir / "p.str");
+    ASSERT_FALSE(errors.empty());
+    int header = 1 + static_cast<int>(std::count(kSmallProblem, kSmallProblem + std::strlen(kSmallProblem), '\n'));
+    EXPECT_EQ(errors[0].line, header); // the [structure 1] line
+    EXPECT_NE(errors[0].message.find("Incorrect valency"), std::string::npos) << errors[0].message;
+    EXPECT_FALSE(std::filesystem::exists(dir / "p.str"));
+}
+
+TEST_F(LibraryFixture, LintReportsEveryFindingAtOnce) {
+    const char* text = R"([graph]
+ Т1          Т2              Т5
+ |           |               |
+ У           ?1              ?2
+
+
+
+  Т3                Т6/2           Т7/2
+  |                 |              |
+  П        Н        И              И
+  |
+  Т9
+
+[arrows]
+У -> ?1
+?1 -> П
+?1 -> Н
+?1 -> И
+И - Т7/2
+
+[text 1]
+a
+[text 2]
+b
+[text 3]
+c
+[text 5]
+d
+[text 6]
+e
+[text 7]
+f
+)";
+    EXPECT_TRUE(build(text, dir / "bad.str").empty());
+    std::vector<std::string> found = lint(dir / "bad.str");
+    auto has = [&](const std::string& part) {
+        for (const auto& f : found)
+            if (f.find(part) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("data vertex Т9: no record 9")) << testing::PrintToString(found);
+    EXPECT_TRUE(has("question ?2 cannot be reached"));
+    EXPECT_TRUE(has("answer Н has no text"));
+    EXPECT_TRUE(has("correct answer П has no structure")) << testing::PrintToString(found);
+    EXPECT_TRUE(has("share the number 2"));
+    EXPECT_GE(found.size(), 5u);
+}
+
+TEST_F(LibraryFixture, LintNoticesAStoredKeyThatNoLongerFits) {
+    std::string text = std::string(kSmallProblem) + "[structure 1]\n~-~-OH\n";
+    ASSERT_TRUE(build(text, dir / "p.str").empty());
+    storage::ObjectLocation s1 = storage::FindObject(dir / "p.str", "1");
+    storage::BlockFile f;
+    f.open(dir / "p.str");
+    storage::Block key = f.readBlockAt(s1.firstBlock);
+    key.setWord(4, key.word(4) + 1);
+    f.writeBlockAt(s1.firstBlock, key);
+    f.close();
+    std::vector<std::string> found = lint(dir / "p.str");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("stored key differs"), std::string::npos);
+}
