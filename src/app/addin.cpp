@@ -1,126 +1,12 @@
 #include "app/addin.h"
 
-#include "storage/codepage.h"
+#include "storage/component_stream.h"
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
+#include <optional>
 
 namespace vexlon::app {
-
-uint8_t ByteReader::u8() {
-    if (remaining() < 1) throw AddinFormatError("content ends early");
-    return bytes_[at_++];
-}
-
-int32_t ByteReader::i32() {
-    if (remaining() < 4) throw AddinFormatError("content ends early");
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(bytes_[at_ + i]) << (8 * i);
-    at_ += 4;
-    return static_cast<int32_t>(v);
-}
-
-std::vector<uint8_t> ByteReader::take(size_t n) {
-    if (remaining() < n) throw AddinFormatError("content ends early");
-    std::vector<uint8_t> out(bytes_.begin() + static_cast<long>(at_), bytes_.begin() + static_cast<long>(at_ + n));
-    at_ += n;
-    return out;
-}
-
-std::string ByteReader::str(size_t n) {
-    auto b = take(n);
-    return std::string(b.begin(), b.end());
-}
-
-void ByteWriter::i32(int32_t v) {
-    auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
-void ByteWriter::raw(const void* data, size_t n) {
-    auto p = static_cast<const uint8_t*>(data);
-    bytes.insert(bytes.end(), p, p + n);
-}
-
-// The window library's component stream: value tags of its properties.
-namespace {
-enum ValueTag : uint8_t {
-    vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaExtended = 5, vaString = 6, vaIdent = 7,
-    vaFalse = 8, vaTrue = 9, vaBinary = 10, vaSet = 11, vaLString = 12, vaNil = 13, vaCollection = 14,
-    vaSingle = 15, vaCurrency = 16, vaDate = 17, vaWString = 18, vaInt64 = 19, vaUTF8String = 20,
-};
-
-std::string shortString(ByteReader& r) { return r.str(r.u8()); }
-
-size_t checkedLength(int32_t n) {
-    if (n < 0) throw AddinFormatError("negative length in component stream");
-    return static_cast<size_t>(n);
-}
-
-std::string utf16ToCp1251(const std::vector<uint8_t>& b) {
-    std::string utf8;
-    for (size_t i = 0; i + 1 < b.size(); i += 2) storage::AppendUtf8(utf8, static_cast<char32_t>(b[i] | (b[i + 1] << 8)));
-    return storage::Utf8ToCp1251(utf8);
-}
-
-void skipValue(ByteReader& r, uint8_t tag);
-
-void skipProperties(ByteReader& r) {
-    for (;;) {
-        std::string name = shortString(r);
-        if (name.empty()) return;
-        skipValue(r, r.u8());
-    }
-}
-
-void skipValue(ByteReader& r, uint8_t tag) {
-    switch (tag) {
-    case vaNull: case vaFalse: case vaTrue: case vaNil: return;
-    case vaList:
-        for (uint8_t t = r.u8(); t != vaNull; t = r.u8()) skipValue(r, t);
-        return;
-    case vaInt8: r.take(1); return;
-    case vaInt16: r.take(2); return;
-    case vaInt32: case vaSingle: r.take(4); return;
-    case vaExtended: r.take(10); return;
-    case vaCurrency: case vaDate: case vaInt64: r.take(8); return;
-    case vaString: case vaIdent: shortString(r); return;
-    case vaBinary: case vaLString: case vaUTF8String: r.take(checkedLength(r.i32())); return;
-    case vaWString: r.take(2 * checkedLength(r.i32())); return;
-    case vaSet:
-        while (!shortString(r).empty()) {}
-        return;
-    case vaCollection:
-        for (uint8_t t = r.u8(); t != vaNull; t = r.u8()) {
-            if (t == vaInt8 || t == vaInt16 || t == vaInt32) {
-                skipValue(r, t);
-                t = r.u8();
-            }
-            if (t != vaList) throw AddinFormatError("bad collection item");
-            skipProperties(r);
-        }
-        return;
-    default:
-        throw AddinFormatError("unknown value tag " + std::to_string(tag));
-    }
-}
-
-std::string stringValue(ByteReader& r, uint8_t tag) {
-    switch (tag) {
-    case vaString: case vaIdent: return shortString(r);
-    case vaLString: return r.str(checkedLength(r.i32()));
-    case vaUTF8String: return storage::Utf8ToCp1251(r.str(checkedLength(r.i32())));
-    case vaWString: return utf16ToCp1251(r.take(2 * checkedLength(r.i32())));
-    default: throw AddinFormatError("string property with tag " + std::to_string(tag));
-    }
-}
-
-void writeShortString(ByteWriter& w, const std::string& s) {
-    w.u8(static_cast<uint8_t>(s.size()));
-    w.raw(s.data(), s.size());
-}
-} // namespace
 
 void TStructureMaskBlock::Assign(const TAddinBlock& other) {
     const auto* o = dynamic_cast<const TStructureMaskBlock*>(&other);
@@ -131,58 +17,30 @@ void TStructureMaskBlock::Assign(const TAddinBlock& other) {
 }
 
 void TStructureMaskBlock::LoadFromStream(const std::vector<uint8_t>& content) {
-    ByteReader r(content);
-    if (r.str(4) != "TPF0") throw AddinFormatError("no component stream signature");
-    uint8_t first = r.u8();
-    std::string cls;
-    if ((first & 0xF0) == 0xF0) {
-        // A filer prefix: inherited, child position (followed by an integer), inline.
-        if (first & 0x02) skipValue(r, r.u8());
-        cls = shortString(r);
-    } else {
-        cls = r.str(first);
-    }
-    if (cls != kClassName) throw AddinFormatError("component stream of class " + cls);
-    shortString(r); // the object name
-    std::string owned;
-    for (;;) {
-        std::string prop = shortString(r);
-        if (prop.empty()) break;
-        uint8_t tag = r.u8();
-        if (prop == "OwnedBy")
-            owned = stringValue(r, tag);
-        else
-            skipValue(r, tag);
-    }
-    if (r.u8() != 0) throw AddinFormatError("mask block with child components");
-    int32_t size = r.i32();
-    if (size < 0) throw AddinFormatError("negative mask size");
-    std::vector<uint8_t> mask = r.take(static_cast<size_t>(size));
-    OwnedBy = std::move(owned);
+    storage::ByteReader r(content);
+    storage::ComponentObject obj;
+    if (!storage::ReadComponent(r, obj)) throw AddinFormatError("damaged component stream");
+    if (obj.className != kClassName) throw AddinFormatError("component stream of class " + obj.className);
+    if (obj.childCount != 0) throw AddinFormatError("mask block with child components");
+    std::optional<std::string> owned = obj.String("OwnedBy");
+    if (!owned && obj.properties.count("OwnedBy")) throw AddinFormatError("OwnedBy is not a string");
+    int32_t size = 0;
+    if (!r.i32(size) || size < 0 || static_cast<size_t>(size) > r.remaining())
+        throw AddinFormatError("mask size beyond the content");
+    std::vector<uint8_t> mask(static_cast<size_t>(size));
+    r.read(mask.data(), mask.size());
+    OwnedBy = owned.value_or("");
     Mask = std::move(mask);
 }
 
 std::vector<uint8_t> TStructureMaskBlock::SaveToStream() const {
-    ByteWriter w;
-    w.raw("TPF0", 4);
-    writeShortString(w, kClassName);
-    w.u8(0); // empty object name
-    if (!OwnedBy.empty()) {
-        writeShortString(w, "OwnedBy");
-        if (OwnedBy.size() <= 255) {
-            w.u8(vaString);
-            writeShortString(w, OwnedBy);
-        } else {
-            w.u8(vaLString);
-            w.i32(static_cast<int32_t>(OwnedBy.size()));
-            w.raw(OwnedBy.data(), OwnedBy.size());
-        }
-    }
-    w.u8(0); // end of the properties
-    w.u8(0); // end of the children
-    w.i32(static_cast<int32_t>(Mask.size()));
-    w.raw(Mask.data(), Mask.size());
-    return std::move(w.bytes);
+    std::vector<uint8_t> out;
+    storage::ComponentWriter w(out, kClassName);
+    if (!OwnedBy.empty()) w.String("OwnedBy", OwnedBy);
+    w.End();
+    storage::AppendI32(out, static_cast<int32_t>(Mask.size()));
+    out.insert(out.end(), Mask.begin(), Mask.end());
+    return out;
 }
 
 TAddinRegistrator::TAddinRegistrator() {
@@ -265,17 +123,17 @@ bool TAddinAccessor::Save(const std::filesystem::path& name) const {
     try {
         std::ofstream out(name, std::ios::binary | std::ios::trunc);
         if (!out) return false;
-        ByteWriter w;
-        w.i32(static_cast<int32_t>(kAddinSignature));
-        out.write(reinterpret_cast<const char*>(w.bytes.data()), static_cast<std::streamsize>(w.bytes.size()));
+        std::vector<uint8_t> head;
+        storage::AppendI32(head, static_cast<int32_t>(kAddinSignature));
+        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
         for (const auto& block : blocks_) {
             std::vector<uint8_t> content = block->SaveToStream();
-            ByteWriter b;
-            b.i32(static_cast<int32_t>(content.size()));
-            b.i32(block->BlockType());
-            b.raw(content.data(), content.size());
-            b.i32(static_cast<int32_t>(content.size()));
-            out.write(reinterpret_cast<const char*>(b.bytes.data()), static_cast<std::streamsize>(b.bytes.size()));
+            std::vector<uint8_t> b;
+            storage::AppendI32(b, static_cast<int32_t>(content.size()));
+            storage::AppendI32(b, block->BlockType());
+            b.insert(b.end(), content.begin(), content.end());
+            storage::AppendI32(b, static_cast<int32_t>(content.size()));
+            out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
             if (!out) return false;
         }
         out.flush();

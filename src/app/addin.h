@@ -20,29 +20,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Little-endian reading over a block's content.
-class ByteReader {
-public:
-    explicit ByteReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-    uint8_t u8();
-    int32_t i32();
-    std::vector<uint8_t> take(size_t n);
-    std::string str(size_t n);
-    size_t remaining() const { return bytes_.size() - at_; }
-
-private:
-    const std::vector<uint8_t>& bytes_;
-    size_t at_ = 0;
-};
-
-class ByteWriter {
-public:
-    void u8(uint8_t v) { bytes.push_back(v); }
-    void i32(int32_t v);
-    void raw(const void* data, size_t n);
-    std::vector<uint8_t> bytes;
-};
-
 class TAddinBlock {
 public:
     virtual ~TAddinBlock() = default;

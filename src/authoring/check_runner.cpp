@@ -3,9 +3,9 @@
 #include "app/task_adapter.h"
 #include "app/test_thread.h"
 #include "authoring/builder.h"
-#include "grid/component_stream.h"
 #include "grid/grid_model.h"
 #include "storage/codepage.h"
+#include "storage/component_stream.h"
 #include "storage/engine_state.h"
 
 namespace vexlon::authoring {
@@ -29,7 +29,7 @@ bool typeIntoMask(grid::GridModel& model, const SourceMask& mask, const std::vec
                   std::string& why) {
     std::vector<SourceError> errors;
     std::vector<uint8_t> stream = MaskStream(mask, errors);
-    grid::ByteReader in(stream);
+    storage::ByteReader in(stream);
     model.LoadFromStream(in);
     model.UseMask = true;
     size_t next = 0;

@@ -84,18 +84,9 @@ void loadRecord(grid::GridModel& model, const std::string& task, const std::stri
 }
 
 int cmdRender(const Args& a) {
-    std::string output = a.value("--output");
-    std::vector<std::string> positional;
-    for (size_t i = 0; i < a.positional.size(); ++i) {
-        if (a.positional[i] == "-o") {
-            if (i + 1 >= a.positional.size()) throw UsageError("-o needs a file name");
-            output = a.positional[++i];
-        } else {
-            positional.push_back(a.positional[i]);
-        }
-    }
-    if (positional.empty()) throw UsageError("missing SOURCE");
-    if (positional.size() > 1) throw UsageError("unexpected argument " + positional[1]);
+    const std::string output = a.value("-o", a.value("--output"));
+    const std::string& source = a.at(0, "SOURCE");
+    if (a.positional.size() > 1) throw UsageError("unexpected argument " + a.positional[1]);
     if (output.empty()) throw UsageError("missing -o FILE.png");
     int size = 2;
     if (!a.value("--size").empty()) {
@@ -108,7 +99,6 @@ int cmdRender(const Args& a) {
     grid::GridModel model;
     model.SetGridLineWidth(0);
     model.SetGridSize(size);
-    const std::string& source = positional[0];
     std::string task, name;
     try {
         if (splitRecord(source, task, name)) loadRecord(model, task, name);
@@ -179,7 +169,7 @@ std::vector<Command> RenderCommands() {
     return {
         {"render", "render SOURCE -o FILE.png [--size 1|2|3] [--json]",
          "draw an answer file or a stored structure, picture or dialog graph (TASK.str:NAME) into a PNG",
-         {"--json"}, {"--size", "--output"}, cmdRender},
+         {"--json"}, {"--size", "-o", "--output"}, cmdRender},
     };
 }
 

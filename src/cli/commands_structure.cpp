@@ -76,7 +76,7 @@ struct Verdict {
 
 class Judge {
 public:
-    explicit Judge(const std::filesystem::path& systemLibrary) : state_(RuntimeFolder(), &sink_) {
+    explicit Judge(const std::filesystem::path& systemLibrary) : state_(home_.path(), &sink_) {
         if (!OpenLibraries(state_, systemLibrary))
             throw UsageError("no system library at " + systemLibrary.string() + " (give --system-library PATH)");
         sink_.messages.clear();
@@ -107,12 +107,6 @@ public:
         return v;
     }
 
-    static std::filesystem::path RuntimeFolder() {
-        std::error_code ec;
-        std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-        return ec ? std::filesystem::current_path() : exe.parent_path();
-    }
-
 private:
     Verdict& refuse(Verdict& v, const char* side) {
         v.kind = Verdict::Refused;
@@ -122,6 +116,7 @@ private:
         return v;
     }
 
+    PrivateFolder home_; // nothing is written beside the program
     RecordingSink sink_;
     EngineState state_;
 };
@@ -160,12 +155,6 @@ std::string joined(const std::vector<std::string>& messages) {
     std::string out;
     for (const auto& m : messages) out += (out.empty() ? "" : "; ") + m;
     return out;
-}
-
-std::filesystem::path systemLibraryOf(const Args& a) {
-    std::string given = a.value("--system-library");
-    if (!given.empty()) return given;
-    return FindFileNoCase(Judge::RuntimeFolder(), kSystemLibraryName);
 }
 
 int compareBatch(const Args& a, Judge& judge) {
@@ -212,7 +201,7 @@ int compareBatch(const Args& a, Judge& judge) {
 }
 
 int cmdCompare(const Args& a) {
-    Judge judge(systemLibraryOf(a));
+    Judge judge(SystemLibrary(a));
     if (!a.value("--batch").empty()) {
         if (!a.positional.empty()) throw UsageError("--batch takes no ANSWER or REFERENCE");
         return compareBatch(a, judge);

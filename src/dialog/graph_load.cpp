@@ -194,8 +194,9 @@ bool LoadDialogGraph(storage::EngineState& state, storage::BlockFile& slot, Dial
         kept[v] = &d;
     }
     std::map<int, DialogArc*> arcOf;
-    for (auto& [v, d] : kept) {
-        g.ForEachArc(v, [&](int a) {
+    for (auto& entry : kept) {
+        DialogVertex* d = entry.second; // a plain name: older compilers cannot capture bindings
+        g.ForEachArc(entry.first, [&](int a) {
             const structure::Arc& arc = g.arcs[a];
             auto target = kept.find(arc.Target);
             if (target == kept.end()) return;

@@ -293,6 +293,11 @@ void GridModel::ColorBoxChange(int entry) {
 
 // ---- Grid stream ----
 
+using storage::AppendI32;
+using storage::ComponentObject;
+using storage::ComponentWriter;
+using storage::ReadComponent;
+
 namespace {
 constexpr int64_t kPlainLineStreamSize = 84; // a green line of small coordinates, no kind word
 }
@@ -331,7 +336,7 @@ void GridModel::SaveToStream(std::vector<uint8_t>& out) const {
     }
 }
 
-void GridModel::LoadFromStream(ByteReader& in) {
+void GridModel::LoadFromStream(storage::ByteReader& in) {
     Clear();
     int32_t cols, rows, n;
     if (!in.i32(cols) || !in.i32(rows) || !in.i32(n)) {

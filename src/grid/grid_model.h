@@ -221,7 +221,7 @@ public:
 
     // ---- Grid stream ----
     void SaveToStream(std::vector<uint8_t>& out) const;
-    void LoadFromStream(ByteReader& in);
+    void LoadFromStream(storage::ByteReader& in);
 
     // ---- Pictures and answer files ----
     Picture BuildPicture(bool shift, bool dbl);

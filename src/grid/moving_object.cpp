@@ -4,6 +4,12 @@
 
 namespace vexlon::grid {
 
+using storage::AppendI32;
+using storage::ByteReader;
+using storage::ComponentObject;
+using storage::ComponentWriter;
+using storage::ReadComponent;
+
 ListExtent Extent(const MovingList& list) {
     ListExtent e;
     auto take = [&](int x, int y) {

@@ -1,8 +1,8 @@
 #pragma once
 // A piece of structure that is copied, cut, dragged, rotated or inserted as a
 // template: a list of items, each one symbol cell or one line.
-#include "grid/component_stream.h"
 #include "grid/grid_types.h"
+#include "storage/component_stream.h"
 
 #include <cstdint>
 #include <vector>
@@ -47,10 +47,10 @@ void RotateList(MovingList& list);
 // The stored form of one item: its component stream, one kind byte and the
 // 12-byte cell record.
 void WriteMovingObject(std::vector<uint8_t>& out, const TGramolMovingObject& item);
-bool ReadMovingObject(ByteReader& in, TGramolMovingObject& item);
+bool ReadMovingObject(storage::ByteReader& in, TGramolMovingObject& item);
 
 // The 12-byte cell record of grid streams and stored parts.
 void WriteCellRecord(std::vector<uint8_t>& out, const TGridCell& cell);
-bool ReadCellRecord(ByteReader& in, TGridCell& cell);
+bool ReadCellRecord(storage::ByteReader& in, TGridCell& cell);
 
 } // namespace vexlon::grid

@@ -82,6 +82,10 @@ TEST(RenderCommand, DrawsAnAnswerFileAndRefusesBadInput) {
     Png p = readPng(png);
     ASSERT_TRUE(p.ok);
     EXPECT_LT(p.height, 40u); // one row of cells
+    const auto long_png = dir / "long.png";
+    ASSERT_EQ(render("--output '" + long_png.string() + "' '" + (dir / "a.stu").string() + "' --size 1", dir / "log"), 0)
+        << slurp(dir / "log");
+    EXPECT_EQ(readPng(long_png).width, p.width);
 
     struct Case {
         std::string args;
@@ -89,6 +93,8 @@ TEST(RenderCommand, DrawsAnAnswerFileAndRefusesBadInput) {
     } cases[] = {
         {"'" + (dir / "a.stu").string() + "' -o '" + png.string() + "' --size 4", 2},
         {"'" + (dir / "a.stu").string() + "'", 2},
+        {"'" + (dir / "a.stu").string() + "' -o", 2},
+        {"'" + (dir / "a.stu").string() + "' '" + (dir / "a.stu").string() + "' -o '" + png.string() + "'", 2},
         {"'" + (dir / "none.stu").string() + "' -o '" + png.string() + "'", 2},
     };
     for (const auto& c : cases) EXPECT_EQ(render(c.args, dir / "log"), c.code) << c.args;

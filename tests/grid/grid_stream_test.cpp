@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 using namespace vexlon::grid;
+using vexlon::storage::AppendI32;
+using vexlon::storage::ByteReader;
+using vexlon::storage::ComponentWriter;
 
 namespace {
 std::vector<uint8_t> saved(const GridModel& g) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 using namespace vexlon::grid;
+using vexlon::storage::ByteReader;
 
 namespace {
 size_t countLines(const MovingList& l) {

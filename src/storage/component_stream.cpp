@@ -1,19 +1,21 @@
-#include "grid/component_stream.h"
+#include "storage/component_stream.h"
+
+#include "storage/codepage.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 
-namespace vexlon::grid {
+namespace vexlon::storage {
 
 namespace {
 
 struct IdentEntry {
-    TColor value;
+    uint32_t value;
     const char* name;
 };
 // First match wins when a value has two names.
-constexpr TColor kSys = 0xFF000000u;
+constexpr uint32_t kSys = 0xFF000000u;
 constexpr std::array<IdentEntry, 50> kColorIdents{{
     {0x000000, "clBlack"}, {0x000080, "clMaroon"}, {0x008000, "clGreen"}, {0x008080, "clOlive"},
     {0x800000, "clNavy"}, {0x800080, "clPurple"}, {0x808000, "clTeal"}, {0x808080, "clGray"},
@@ -49,11 +51,34 @@ bool readShortString(ByteReader& in, std::string& s) {
     return in.read(s.data(), n);
 }
 
-bool readValue(ByteReader& in, ComponentObject::Value& v, int depth);
+// Reads n bytes into s, checking the length against what is left first so
+// that a damaged length never reserves memory.
+bool readBytes(ByteReader& in, int64_t n, std::string& s) {
+    if (n < 0 || static_cast<uint64_t>(n) > in.remaining()) return false;
+    s.resize(static_cast<size_t>(n));
+    return in.read(s.data(), s.size());
+}
+
+bool readTagged(ByteReader& in, uint8_t tag, ComponentObject::Value& v, int depth);
 
 bool readValue(ByteReader& in, ComponentObject::Value& v, int depth) {
     uint8_t tag;
-    if (!in.u8(tag)) return false;
+    return in.u8(tag) && readTagged(in, tag, v, depth);
+}
+
+// Name and value pairs up to an empty name; kept when props is given.
+bool readProperties(ByteReader& in, std::map<std::string, ComponentObject::Value>* props, int depth) {
+    for (;;) {
+        std::string name;
+        if (!readShortString(in, name)) return false;
+        if (name.empty()) return true;
+        ComponentObject::Value v;
+        if (!readValue(in, v, depth)) return false;
+        if (props) (*props)[name] = std::move(v);
+    }
+}
+
+bool readTagged(ByteReader& in, uint8_t tag, ComponentObject::Value& v, int depth) {
     using T = ComponentObject::Value::Type;
     switch (tag) {
     case vaInt8: {
@@ -88,22 +113,31 @@ bool readValue(ByteReader& in, ComponentObject::Value& v, int depth) {
     case vaFalse: v.type = T::Boolean, v.boolean = false; return true;
     case vaTrue: v.type = T::Boolean, v.boolean = true; return true;
     case vaNil: case vaNull: v.type = T::Other; return true;
-    case vaString: {
-        std::string s;
-        v.type = T::Other;
-        return readShortString(in, s);
+    case vaString:
+        v.type = T::String;
+        return readShortString(in, v.text);
+    case vaLString: case vaUTF8String: {
+        int32_t n;
+        if (!in.i32(n) || !readBytes(in, n, v.text)) return false;
+        if (tag == vaUTF8String) v.text = Utf8ToCp1251(v.text);
+        v.type = T::String;
+        return true;
     }
-    case vaLString: case vaUTF8String: case vaBinary: {
+    case vaWString: {
+        int32_t n;
+        std::string units;
+        if (!in.i32(n) || !readBytes(in, int64_t{n} * 2, units)) return false;
+        std::string utf8;
+        for (size_t i = 0; i + 1 < units.size(); i += 2)
+            AppendUtf8(utf8, static_cast<char32_t>(uint8_t(units[i]) | uint8_t(units[i + 1]) << 8));
+        v.type = T::String, v.text = Utf8ToCp1251(utf8);
+        return true;
+    }
+    case vaBinary: {
         int32_t n;
         if (!in.i32(n) || n < 0) return false;
         v.type = T::Other;
         return in.skip(static_cast<size_t>(n));
-    }
-    case vaWString: {
-        int32_t n;
-        if (!in.i32(n) || n < 0 || n > 0x3FFFFFFF) return false;
-        v.type = T::Other;
-        return in.skip(static_cast<size_t>(n) * 2);
     }
     case vaExtended: v.type = T::Other; return in.skip(10);
     case vaSingle: v.type = T::Other; return in.skip(4);
@@ -120,17 +154,30 @@ bool readValue(ByteReader& in, ComponentObject::Value& v, int depth) {
         if (depth > 8) return false;
         v.type = T::Other;
         for (;;) {
-            if (in.remaining() == 0) return false;
             uint8_t next;
-            ByteReader probe = in;
-            probe.u8(next);
-            if (next == vaNull) return in.skip(1);
+            if (!in.u8(next)) return false;
+            if (next == vaNull) return true;
             ComponentObject::Value inner;
-            if (!readValue(in, inner, depth + 1)) return false;
+            if (!readTagged(in, next, inner, depth + 1)) return false;
+        }
+    }
+    case vaCollection: {
+        // Items up to a null, each an optional integer index and a property list.
+        if (depth > 8) return false;
+        v.type = T::Other;
+        for (;;) {
+            uint8_t next;
+            if (!in.u8(next)) return false;
+            if (next == vaNull) return true;
+            if (next == vaInt8 || next == vaInt16 || next == vaInt32) {
+                ComponentObject::Value index;
+                if (!readTagged(in, next, index, depth + 1) || !in.u8(next)) return false;
+            }
+            if (next != vaList || !readProperties(in, nullptr, depth + 1)) return false;
         }
     }
     default:
-        return false; // collections and unknown tags
+        return false; // unknown tags
     }
 }
 
@@ -141,13 +188,13 @@ void AppendI32(std::vector<uint8_t>& out, int32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
 }
 
-std::optional<std::string> ColorToIdent(TColor colour) {
+std::optional<std::string> ColorToIdent(uint32_t colour) {
     for (const auto& e : kColorIdents)
         if (e.value == colour) return std::string(e.name);
     return std::nullopt;
 }
 
-std::optional<TColor> IdentToColor(std::string_view ident) {
+std::optional<uint32_t> IdentToColor(std::string_view ident) {
     auto same = [](std::string_view a, std::string_view b) {
         if (a.size() != b.size()) return false;
         for (size_t i = 0; i < a.size(); ++i)
@@ -190,7 +237,7 @@ void ComponentWriter::Integer(std::string_view name, int32_t value) {
     }
 }
 
-void ComponentWriter::Color(std::string_view name, TColor value) {
+void ComponentWriter::Color(std::string_view name, uint32_t value) {
     if (auto ident = ColorToIdent(value)) {
         shortString(name);
         out_.push_back(vaIdent);
@@ -203,6 +250,18 @@ void ComponentWriter::Color(std::string_view name, TColor value) {
 void ComponentWriter::Boolean(std::string_view name, bool value) {
     shortString(name);
     out_.push_back(value ? vaTrue : vaFalse);
+}
+
+void ComponentWriter::String(std::string_view name, std::string_view value) {
+    shortString(name);
+    if (value.size() <= 255) {
+        out_.push_back(vaString);
+        shortString(value);
+    } else {
+        out_.push_back(vaLString);
+        AppendI32(out_, static_cast<int32_t>(value.size()));
+        out_.insert(out_.end(), value.begin(), value.end());
+    }
 }
 
 void ComponentWriter::End() {
@@ -225,6 +284,14 @@ std::optional<bool> ComponentObject::Boolean(const std::string& name) const {
     return it->second.boolean;
 }
 
+std::optional<std::string> ComponentObject::String(const std::string& name) const {
+    auto it = properties.find(name);
+    if (it == properties.end()) return std::nullopt;
+    if (it->second.type == Value::Type::String) return it->second.text;
+    if (it->second.type == Value::Type::Ident) return it->second.ident;
+    return std::nullopt;
+}
+
 namespace {
 bool readObject(ByteReader& in, ComponentObject& out, int depth) {
     uint8_t first;
@@ -238,14 +305,7 @@ bool readObject(ByteReader& in, ComponentObject& out, int depth) {
         }
     }
     if (!readShortString(in, out.className) || !readShortString(in, out.objectName)) return false;
-    for (;;) {
-        std::string name;
-        if (!readShortString(in, name)) return false;
-        if (name.empty()) break;
-        ComponentObject::Value v;
-        if (!readValue(in, v, depth)) return false;
-        out.properties[name] = v;
-    }
+    if (!readProperties(in, &out.properties, depth)) return false;
     for (;;) {
         ByteReader peek = in;
         uint8_t next;
@@ -254,6 +314,7 @@ bool readObject(ByteReader& in, ComponentObject& out, int depth) {
         if (depth > 8) return false;
         ComponentObject child;
         if (!readObject(in, child, depth + 1)) return false;
+        ++out.childCount;
     }
 }
 } // namespace
@@ -264,4 +325,4 @@ bool ReadComponent(ByteReader& in, ComponentObject& out) {
     return readObject(in, out, 0);
 }
 
-} // namespace vexlon::grid
+} // namespace vexlon::storage
