@@ -167,7 +167,9 @@ ProblemSource ParseProblemSource(const std::string& utf8, std::vector<SourceErro
             lastMask = nullptr;
         } else if (b.kind == "check") {
             if (!needName() || !unique("check", b)) continue;
-            SourceCheck check{b.name, b.line};
+            SourceCheck check;
+            check.name = b.name;
+            check.line = b.line;
             for (size_t k = 0; k < b.body.size(); ++k) {
                 int line = b.line + 1 + static_cast<int>(k);
                 std::istringstream in(b.body[k]);

@@ -9,7 +9,9 @@ namespace {
 ArtDrawing parse(const std::vector<std::string>& art, std::vector<ArtError>* errs = nullptr) {
     std::vector<ArtError> e;
     ArtDrawing d = ParseArt(art, 2, {}, 0, errs ? *errs : e);
-    if (!errs) EXPECT_TRUE(e.empty()) << (e.empty() ? "" : e[0].message);
+    if (!errs) {
+        EXPECT_TRUE(e.empty()) << (e.empty() ? "" : e[0].message);
+    }
     return d;
 }
 } // namespace
