@@ -241,7 +241,8 @@ int cmdPutText(const Args& a) {
 class SolveView : public app::StatusBarView,
                   public app::ErrorLogView,
                   public app::UserPrompts,
-                  public app::MediaView {
+                  public app::MediaView,
+                  public app::MaskGridView {
 public:
     class Pane : public app::TaskPane {
     public:
@@ -257,6 +258,7 @@ public:
     };
 
     explicit SolveView(bool json) : json_(json) {}
+    bool maskOn_ = false;
     Pane conditions{*this, "conditions"};
     Pane errors{*this, "errors"};
 
@@ -267,6 +269,22 @@ public:
         a.SetErrorLog(this);
         a.SetPrompts(this);
         a.SetMedia(this);
+        a.SetMaskGrid(this);
+    }
+
+    // The answer grid: a mask laid over it, or taken off.
+    void LoadMask(const std::vector<uint8_t>& gridStream) override {
+        JsonWriter j = start("mask");
+        j.field("on", true).field("bytes", static_cast<long long>(gridStream.size()));
+        event(j, "mask laid over the answer grid (" + std::to_string(gridStream.size()) + " bytes)");
+        maskOn_ = true;
+    }
+    void SetUseMask(bool on) override {
+        if (on || !maskOn_) return;
+        maskOn_ = false;
+        JsonWriter j = start("mask");
+        j.field("on", false);
+        event(j, "mask taken off the answer grid");
     }
 
     void event(JsonWriter& j, const std::string& text) {
