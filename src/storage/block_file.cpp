@@ -2,6 +2,7 @@
 
 #include "storage/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -109,6 +110,36 @@ long BlockFile::sizeInBytes() const {
 }
 
 long BlockFile::sizeInBlocks() const { return sizeInBytes() / kBlockSize; }
+
+long BlockFile::peekBlocks(long record, uint8_t* out, long maxBlocks) {
+    if (fd_ < 0) throw EngineIoError(EBADF, "read on a closed file");
+    if (recordSize_ != kBlockSize) fail(EINVAL, "block read on a byte slot", path_);
+    off_t at = static_cast<off_t>(record) * kBlockSize;
+    long want = maxBlocks * kBlockSize, done = 0;
+    while (done < want) {
+        ssize_t n = ::pread(fd_, out + done, want - done, at + done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(errno, "read failed in", path_);
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return done / kBlockSize;
+}
+
+void BlockReader::next(Block& block) {
+    if (next_ < bufferStart_ || next_ >= bufferStart_ + buffered_) {
+        bufferStart_ = next_;
+        buffered_ = file_.peekBlocks(next_, buffer_.data(), kChunk);
+        if (buffered_ == 0) {
+            file_.seek(next_);
+            file_.readBlock(block); // raises the short-read error
+        }
+    }
+    std::copy_n(buffer_.begin() + (next_ - bufferStart_) * kBlockSize, kBlockSize, block.bytes.begin());
+    ++next_;
+}
 
 bool FileExists(const std::filesystem::path& path) {
     std::error_code ec;

@@ -55,12 +55,35 @@ public:
     void readBytes(uint8_t* out, long count);
     long sizeInBlocks() const;
     long sizeInBytes() const;
+    // Reads up to `maxBlocks` whole blocks from `record` on without moving the
+    // position; gives how many were there (0 at the end of the file).
+    long peekBlocks(long record, uint8_t* out, long maxBlocks);
 
 private:
     int fd_ = -1;
     int recordSize_ = kBlockSize;
     long pos_ = 0;
     std::filesystem::path path_;
+};
+
+// Takes consecutive blocks from a slot's position with few system calls.
+// Running past the end of the file is the same I/O error as a plain read;
+// the slot is left after the last block taken.
+class BlockReader {
+public:
+    explicit BlockReader(BlockFile& file) : file_(file), next_(file.position()) {}
+    ~BlockReader() { file_.seek(next_); }
+    BlockReader(const BlockReader&) = delete;
+    BlockReader& operator=(const BlockReader&) = delete;
+    void next(Block& block);
+
+private:
+    static constexpr long kChunk = 16;
+    BlockFile& file_;
+    long next_;          // record of the next block to hand out
+    long bufferStart_ = 0;
+    long buffered_ = 0;
+    std::array<uint8_t, kChunk * kBlockSize> buffer_{};
 };
 
 // Opens and closes the file again; any failure to open for reading and

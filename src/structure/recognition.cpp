@@ -85,12 +85,13 @@ bool isSign(int16_t code) {
 
 std::vector<PictureEntry> ReadPictureEntries(storage::BlockFile& file) {
     std::vector<PictureEntry> entries;
+    storage::BlockReader reader(file);
     storage::Block block;
-    file.readBlock(block);
-    if (block.word(0) == storage::kGapCode) file.readBlock(block);
+    reader.next(block);
+    if (block.word(0) == storage::kGapCode) reader.next(block);
     for (int k = 1;; ++k) {
         if (k > 16) {
-            file.readBlock(block);
+            reader.next(block);
             k = 1;
         }
         PictureEntry e{block.pairA(k), block.pairB(k)};

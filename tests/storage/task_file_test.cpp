@@ -253,3 +253,33 @@ TEST(BlockFiles, SlotsKeepTheirOwnPositions) {
     EXPECT_EQ(one.sizeInBlocks(), 11);
     EXPECT_EQ(one.readBlockAt(9).word(0), 0);
 }
+
+TEST(BlockFiles, BlockReaderCrossesChunksAndFailsPastTheEnd) {
+    TempDir dir;
+    BlockFile f;
+    f.open(dir / "f", BlockFile::Mode::Create);
+    for (int b = 0; b < 20; ++b) {
+        Block blk;
+        blk.setWord(0, b);
+        f.writeBlockAt(b, blk);
+    }
+    f.seek(3);
+    {
+        BlockReader reader(f);
+        Block blk;
+        for (int b = 3; b < 20; ++b) {
+            reader.next(blk);
+            EXPECT_EQ(blk.word(0), b);
+        }
+        EXPECT_THROW(reader.next(blk), EngineIoError);
+    }
+    EXPECT_EQ(f.position(), 20); // after the last block taken
+    f.seek(5);
+    {
+        BlockReader reader(f);
+        Block blk;
+        reader.next(blk);
+        reader.next(blk);
+    }
+    EXPECT_EQ(f.position(), 7);
+}
