@@ -31,18 +31,6 @@ private:
     std::vector<std::string>& out_;
 };
 
-void place(grid::GridModel& model, const ArtDrawing& drawing) {
-    for (const auto& c : drawing.cells) {
-        model.SetSymbol(c.col, c.row, c.code);
-        model.SetCellColor(c.col, c.row, grid::ColorOfIndex(c.colorIndex));
-    }
-    for (const auto& l : drawing.lines) {
-        grid::TEditedLine* line = model.AddLine(l.x1, l.y1, l.x2, l.y2, grid::ColorOfIndex(l.colorIndex), 1);
-        model.SetLineKind(line, static_cast<uint8_t>(l.kind));
-        model.SetLineColor(line, grid::ColorOfIndex(l.colorIndex));
-    }
-}
-
 // Engine messages of a save, in UTF-8, for the builder's errors.
 class SinkToErrors : public storage::MessageSink {
 public:
@@ -85,12 +73,24 @@ storage::TextLines textLines(const SourceText& text, std::vector<SourceError>& e
 
 } // namespace
 
+void PlaceDrawing(grid::GridModel& model, const ArtDrawing& drawing) {
+    for (const auto& c : drawing.cells) {
+        model.SetSymbol(c.col, c.row, c.code);
+        model.SetCellColor(c.col, c.row, grid::ColorOfIndex(c.colorIndex));
+    }
+    for (const auto& l : drawing.lines) {
+        grid::TEditedLine* line = model.AddLine(l.x1, l.y1, l.x2, l.y2, grid::ColorOfIndex(l.colorIndex), 1);
+        model.SetLineKind(line, static_cast<uint8_t>(l.kind));
+        model.SetLineColor(line, grid::ColorOfIndex(l.colorIndex));
+    }
+}
+
 grid::Picture DrawingPicture(const ArtDrawing& drawing, bool graphMode, std::vector<std::string>& messages) {
     grid::GridModel model;
     MessageCollector collector(messages);
     model.SetListener(&collector);
     model.IsGraph = graphMode;
-    place(model, drawing);
+    PlaceDrawing(model, drawing);
     return model.BuildPicture(false, false);
 }
 
@@ -115,7 +115,7 @@ std::vector<uint8_t> MaskStream(const SourceMask& mask, std::vector<SourceError>
     std::vector<ArtError> artErrors;
     ArtDrawing drawing = ParseArt(art, kAnswerColor, colors, kArtOrigin, artErrors);
     for (const auto& e : artErrors) errors.push_back({mask.line + 1 + e.line, e.message});
-    place(model, drawing);
+    PlaceDrawing(model, drawing);
     for (auto [c, r] : editable) model.SetCellColor(c, r, grid::clEditable);
     model.UseMask = true;
     std::vector<uint8_t> out;

@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+namespace vexlon::grid {
+class GridModel;
+}
+
 namespace vexlon::authoring {
+
+// Places a drawing on a grid as an author or student would have drawn it.
+void PlaceDrawing(grid::GridModel& model, const ArtDrawing& drawing);
 
 // The drawing as the structure editor would hand it to Save: placed on a
 // grid and converted with shift and double off. Grid messages (a directed

@@ -12,18 +12,6 @@ namespace vexlon::authoring {
 
 namespace {
 
-// Places an [answer] drawing on a grid as the student would have drawn it.
-void drawAnswer(grid::GridModel& model, const SourceDrawing& drawing) {
-    for (const auto& c : drawing.drawing.cells) {
-        model.SetSymbol(c.col, c.row, c.code);
-        model.SetCellColor(c.col, c.row, grid::ColorOfIndex(c.colorIndex));
-    }
-    for (const auto& l : drawing.drawing.lines) {
-        grid::TEditedLine* line = model.AddLine(l.x1, l.y1, l.x2, l.y2, grid::ColorOfIndex(l.colorIndex), 1);
-        model.SetLineKind(line, static_cast<uint8_t>(l.kind));
-    }
-}
-
 // Lays the mask over the grid and types one sign into each editable cell.
 bool typeIntoMask(grid::GridModel& model, const SourceMask& mask, const std::vector<std::string>& symbols,
                   std::string& why) {
@@ -68,7 +56,7 @@ CheckResult RunCheck(const ProblemSource& source, const SourceCheck& check, cons
             if (step.kind == CheckStep::Kind::Hint) {
                 model.WriteHintAnswer(runner.AnswerFilePath(), &state.AnswerFile);
             } else if (step.kind == CheckStep::Kind::Answer) {
-                drawAnswer(model, *source.answer(step.name));
+                PlaceDrawing(model, source.answer(step.name)->drawing);
                 model.WriteAnswerFile(runner.AnswerFilePath(), true, true, &state.AnswerFile);
             } else {
                 if (!typeIntoMask(model, *source.mask(step.name), step.symbols, why)) {
