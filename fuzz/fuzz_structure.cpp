@@ -1,7 +1,7 @@
 // libFuzzer target: the structure reader, checks, key, comparison and
 // picture operations on arbitrary pictures. Built with clang only
 // (-DVEXLON_FUZZ=ON).
-#include "structure/fuzz_entry.h"
+#include "fuzz_entry.h"
 
 #include <cstddef>
 #include <cstdint>

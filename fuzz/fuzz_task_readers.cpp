@@ -2,7 +2,7 @@
 // inspect`, `text` and `picture`: they must end with a clean error or an
 // answer, never a crash or a hang.
 #include "cli/cli_util.h"
-#include "grid/picture.h"
+#include "storage/picture.h"
 #include "storage/catalog_listing.h"
 #include "storage/errors.h"
 #include "storage/names.h"
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     storage::ReadTextLines(task.file, e.firstBlock);
                 } else if (!text && (e.kind == storage::kLetterPicture || e.kind == storage::kLetterStructure)) {
                     task.file.seek(e.firstBlock);
-                    grid::ReadPicture(task.file);
+                    storage::ReadPicture(task.file);
                 }
             }
         }

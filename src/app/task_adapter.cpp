@@ -71,7 +71,7 @@ void TTaskAdapter::Clear() {
     if (auto* d = display()) d->Clear();
 }
 
-void TTaskAdapter::ShowPicture(const grid::Picture& picture) {
+void TTaskAdapter::ShowPicture(const storage::Picture& picture) {
     if (auto* d = display()) d->ShowPicture(picture);
 }
 

@@ -20,10 +20,9 @@ namespace vexlon::app {
 class TTaskAdapter : public storage::MessageSink,
                      public storage::TraceLog,
                      public storage::EngineDisplay,
-                     public storage::EngineGrid {
+                     public storage::EngineGrid,
+                     public dialog::RunView {
 public:
-    static constexpr uint8_t kConditionsPane = 0;
-    static constexpr uint8_t kErrorsPane = 1;
     static constexpr const char* kTraceFileName = "GraMol.log";
 
     // Creates the trace file empty in `home`, the engine's working folder.
@@ -43,10 +42,10 @@ public:
     void SetMedia(MediaView* media) { media_ = media; }
 
     // Panes.
-    void SelectPane(uint8_t pane) { currentPane_ = pane; }
+    void SelectPane(uint8_t pane) override { currentPane_ = pane; }
     uint8_t CurrentPaneIndex() const { return currentPane_; }
     // The conditions pane for 0, the errors pane for 1, none otherwise.
-    TaskPane* CurrentPane() const;
+    TaskPane* CurrentPane() const override;
     storage::EngineGrid* EngineGridControl() const { return engineGrid_; }
 
     // Makes the adapter the state's message sink, trace, display (the
@@ -71,13 +70,13 @@ public:
     void EraseLine(int x1, int y1, int x2, int y2) override;
     void DrawLine(int x1, int y1, int x2, int y2, int colorIndex, int kind) override;
     void Clear() override;
-    void ShowPicture(const grid::Picture& picture) override;
+    void ShowPicture(const storage::Picture& picture) override;
     void AcknowledgementRead() override;
     // The answer grid, when wired.
     void PostCellColor(int col, int row, int colorIndex) override;
 
     // Run counters and the mark.
-    void RecordAnswer(storage::EngineState& state, const dialog::DialogVertex* answer);
+    void RecordAnswer(storage::EngineState& state, const dialog::DialogVertex* answer) override;
     int32_t CurrentMark() const { return marks_.CurrentMark(); }
     // "Your Mark:" and the mark into panel 3.
     void ShowMark();
@@ -94,7 +93,7 @@ public:
     void ClearMasks() { masks_.clear(); }
     // Lays the mask that belongs to the record at `block` over the answer
     // grid, or switches the grid's mask mode off.
-    void ChooseMask(int32_t block);
+    void ChooseMask(int32_t block) override;
     const std::vector<std::unique_ptr<TStructureMaskBlock>>& Masks() const { return masks_; }
 
     // Films.
@@ -104,9 +103,9 @@ public:
     double AnimationSpeed = 1.0;
 
     // Questions and information boxes; an unanswered question is a No.
-    bool Ask(const std::string& question);
+    bool Ask(const std::string& question) override;
     void Inform(const std::string& text);
-    MediaView* Media() const { return media_; }
+    MediaView* Media() const override { return media_; }
 
 private:
     std::filesystem::path home_;

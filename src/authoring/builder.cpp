@@ -7,7 +7,7 @@
 #include "storage/errors.h"
 #include "storage/libraries.h"
 #include "storage/names.h"
-#include "storage/object_save.h"
+#include "authoring/object_save.h"
 #include "storage/task_file.h"
 #include "storage/text_record.h"
 #include "structure/recognition.h"
@@ -85,7 +85,7 @@ void PlaceDrawing(grid::GridModel& model, const ArtDrawing& drawing) {
     }
 }
 
-grid::Picture DrawingPicture(const ArtDrawing& drawing, bool graphMode, std::vector<std::string>& messages) {
+storage::Picture DrawingPicture(const ArtDrawing& drawing, bool graphMode, std::vector<std::string>& messages) {
     grid::GridModel model;
     MessageCollector collector(messages);
     model.SetListener(&collector);
@@ -136,10 +136,10 @@ bool BuildProblem(EngineState& state, const ProblemSource& source, const std::fi
     storage::NewTaskFile(out);
     auto saveDrawing = [&](const SourceDrawing& d, bool graph) {
         std::vector<std::string> messages;
-        grid::Picture picture = DrawingPicture(d.drawing, graph, messages);
+        storage::Picture picture = DrawingPicture(d.drawing, graph, messages);
         for (const auto& m : messages) errors.push_back({d.line, m});
         sink.texts.clear();
-        if (!storage::SaveObject(state, out, d.name, picture)) saveFailed(d.line, "cannot save " + d.name);
+        if (!authoring::SaveObject(state, out, d.name, picture)) saveFailed(d.line, "cannot save " + d.name);
         else if (graph && !sink.texts.empty()) saveFailed(d.line, "the dialog graph does not load");
     };
     if (source.graph) saveDrawing(*source.graph, true);
@@ -152,7 +152,7 @@ bool BuildProblem(EngineState& state, const ProblemSource& source, const std::fi
     auto saveText = [&](const SourceText& t) {
         storage::TextLines lines = textLines(t, errors);
         sink.texts.clear();
-        if (!storage::SaveText(state, out, t.name, lines)) saveFailed(t.line, "cannot save text " + t.name);
+        if (!authoring::SaveText(state, out, t.name, lines)) saveFailed(t.line, "cannot save text " + t.name);
     };
     for (const auto& t : source.texts)
         if (checkName(t.name, t.line, errors)) saveText(t);
@@ -189,7 +189,7 @@ namespace {
 
 // The key of a structure as the object save computes it: the picture is
 // read back as an answer with its checks.
-bool structureKey(EngineState& state, const grid::Picture& picture, storage::Block& key) {
+bool structureKey(EngineState& state, const storage::Picture& picture, storage::Block& key) {
     structure::AnswerReading reading = structure::ReadAnswerEntries(state, structure::EntriesOf(picture), true, true);
     if (!reading.ok) return false;
     key = reading.key.ToBlock();
@@ -211,7 +211,7 @@ bool BuildLibrary(EngineState& state, const ProblemSource& source, const std::fi
     struct Object {
         std::string name;
         int line;
-        grid::Picture picture;
+        storage::Picture picture;
         bool structure;
         storage::Block key;
     };
@@ -234,7 +234,7 @@ bool BuildLibrary(EngineState& state, const ProblemSource& source, const std::fi
     // Tables first: the structures' checks need them.
     std::filesystem::path tmp = out;
     tmp += ".part";
-    auto blocksOf = [](const Object& o) { return grid::PictureBlocks(o.picture.size()) + (o.structure ? 1 : 0); };
+    auto blocksOf = [](const Object& o) { return storage::PictureBlocks(o.picture.size()) + (o.structure ? 1 : 0); };
     long nk = 0, ne = 0, nf = 0;
     for (const auto& o : objects) nk += blocksOf(o);
     for (const auto& o : fragments) nf += blocksOf(o);
@@ -280,7 +280,7 @@ bool BuildLibrary(EngineState& state, const ProblemSource& source, const std::fi
                 }
                 int16_t at = r.firstBlock;
                 if (o.structure) lib.writeBlockAt(at++, o.key);
-                grid::WritePicture(o.picture, lib, at);
+                storage::WritePicture(o.picture, lib, at);
             }
         };
         write(objects, kBase);

@@ -2,7 +2,7 @@
 // Builds task files and the system library from problem sources, writing
 // only through the program's own writers.
 #include "authoring/problem_source.h"
-#include "grid/picture.h"
+#include "storage/picture.h"
 #include "storage/engine_state.h"
 
 #include <filesystem>
@@ -21,7 +21,7 @@ void PlaceDrawing(grid::GridModel& model, const ArtDrawing& drawing);
 // The drawing as the structure editor would hand it to Save: placed on a
 // grid and converted with shift and double off. Grid messages (a directed
 // short bond, a symbol under a short bond) go to `messages`.
-grid::Picture DrawingPicture(const ArtDrawing& drawing, bool graphMode, std::vector<std::string>& messages);
+storage::Picture DrawingPicture(const ArtDrawing& drawing, bool graphMode, std::vector<std::string>& messages);
 
 // The grid stream of a mask: its symbols, with "." and the cells marked
 // "e" in its colours as editable cells.

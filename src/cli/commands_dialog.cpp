@@ -7,13 +7,13 @@
 #include "cli/cli_util.h"
 #include "cli/command.h"
 #include "cli/json.h"
-#include "grid/picture.h"
-#include "grid/symbol_codes.h"
+#include "storage/picture.h"
+#include "storage/symbol_codes.h"
 #include "storage/codepage.h"
 #include "storage/errors.h"
 #include "storage/names.h"
 #include "storage/libraries.h"
-#include "storage/object_save.h"
+#include "authoring/object_save.h"
 #include "storage/text_record.h"
 
 #include <cstdlib>
@@ -25,6 +25,8 @@
 namespace vexlon::cli {
 
 using namespace vexlon::storage;
+using authoring::SaveObject;
+using authoring::SaveText;
 
 namespace {
 
@@ -65,7 +67,7 @@ long number(const std::string& word, long lo, long hi, const std::string& what, 
 
 // The engine code of one character given in UTF-8; "~" is the super point.
 int16_t symbolCode(const std::string& utf8, int lineNo) {
-    if (utf8 == "~") return grid::kSuperPointCode;
+    if (utf8 == "~") return storage::kSuperPointCode;
     size_t i = 0;
     NextCodePoint(utf8, i);
     std::string cp866 = Utf8ToCp866(utf8);
@@ -77,7 +79,7 @@ int16_t symbolCode(const std::string& utf8, int lineNo) {
 }
 
 struct Drawing {
-    grid::Picture items;
+    storage::Picture items;
     int16_t background = 0;
 };
 
@@ -120,16 +122,16 @@ Drawing parseDrawing(const std::string& text) {
             need(6, 7);
             long kind = number(w[5], -3, 3, "a bond kind", lineNo);
             if (kind == 0) throw UsageError("line " + std::to_string(lineNo) + ": a bond kind cannot be 0");
-            int16_t c = static_cast<int16_t>(grid::kLongBondBase + kind);
+            int16_t c = static_cast<int16_t>(storage::kLongBondBase + kind);
             d.items.push_back({c, colour(6), x(1), y(2)});
             d.items.push_back({c, colour(6), x(3), y(4)});
         } else if (op == "SHORT") {
             need(4, 5);
-            int16_t c = static_cast<int16_t>(number(w[3], grid::kShortBondFirst, grid::kShortBondLast, "a short bond code", lineNo));
+            int16_t c = static_cast<int16_t>(number(w[3], storage::kShortBondFirst, storage::kShortBondLast, "a short bond code", lineNo));
             d.items.push_back({c, colour(4), x(1), y(2)});
         } else if (op == "SUPER") {
             need(3, 4);
-            d.items.push_back({grid::kSuperPointCode, colour(3), x(1), y(2)});
+            d.items.push_back({storage::kSuperPointCode, colour(3), x(1), y(2)});
         } else if (op == "BACKGROUND") {
             need(2, 2);
             d.background = static_cast<int16_t>(number(w[1], 0, 15, "a background colour", lineNo));
@@ -146,7 +148,7 @@ int cmdDraw(const Args& a) {
     BlockFile f;
     f.open(out, BlockFile::Mode::Create);
     int16_t record = 0;
-    grid::WritePicture(d.items, f, record, d.background);
+    storage::WritePicture(d.items, f, record, d.background);
     std::cout << "answer file " << out << ": " << d.items.size() << " items in " << record << " block"
               << (record == 1 ? "" : "s") << "\n";
     return kExitOk;
@@ -173,11 +175,11 @@ std::vector<Block> answerBlocks(const std::string& path) {
     throw UsageError("cannot read answer file " + path + ": its picture has no end");
 }
 
-grid::Picture readAnswerPicture(const std::string& path) {
+storage::Picture readAnswerPicture(const std::string& path) {
     answerBlocks(path); // the checks
     BlockFile f;
     f.open(path, BlockFile::Mode::ReadOnly);
-    return grid::ReadPicture(f).items;
+    return storage::ReadPicture(f).items;
 }
 
 void checkTask(const std::string& path) { ReadOnlyTask check(path); }
@@ -198,7 +200,7 @@ int cmdPut(const Args& a) {
     const std::string& file = a.at(2, "FILE.stu");
     checkTask(task);
     if (name != "+++") RecordCode(name);
-    grid::Picture picture = readAnswerPicture(file);
+    storage::Picture picture = readAnswerPicture(file);
     PrivateFolder home;
     AuthoringOutput out;
     EngineState state(home.path(), &out);
@@ -250,7 +252,7 @@ public:
         void ClearText() override {}
         void ClearGrid() override {}
         void LoadText(const TextLines& lines, const app::ShownRecord& r) override { view_.text(name_, lines, r); }
-        void ShowPicture(const grid::Picture& p, const app::ShownRecord& r) override { view_.picture(name_, p, r); }
+        void ShowPicture(const storage::Picture& p, const app::ShownRecord& r) override { view_.picture(name_, p, r); }
 
     private:
         SolveView& view_;
@@ -328,7 +330,7 @@ public:
         event(j, t);
     }
 
-    void picture(const char* pane, const grid::Picture& p, const app::ShownRecord& r) {
+    void picture(const char* pane, const storage::Picture& p, const app::ShownRecord& r) {
         const char* kind = r.kind == 2193 ? "structure" : "picture";
         JsonWriter j = start("screen");
         j.field("pane", pane).field("kind", kind);
@@ -390,8 +392,8 @@ struct Step {
     std::vector<Block> blocks;
 };
 
-grid::Picture hintAnswer() {
-    auto item = [](char c, int x) { return grid::PictureItem{static_cast<int16_t>(c), 2, static_cast<int16_t>(x), 2}; };
+storage::Picture hintAnswer() {
+    auto item = [](char c, int x) { return storage::PictureItem{static_cast<int16_t>(c), 2, static_cast<int16_t>(x), 2}; };
     return {item('H', 2), item('I', 3), item('N', 4), item('T', 5)};
 }
 
@@ -473,7 +475,7 @@ int cmdSolve(const Args& a) {
         }
         if (step.hint) {
             int16_t record = 0;
-            grid::WritePicture(hintAnswer(), state.AnswerFile, record);
+            storage::WritePicture(hintAnswer(), state.AnswerFile, record);
         } else {
             for (size_t b = 0; b < step.blocks.size(); ++b) state.AnswerFile.writeBlockAt(static_cast<long>(b), step.blocks[b]);
         }

@@ -76,7 +76,7 @@ void loadRecord(grid::GridModel& model, const std::string& task, const std::stri
     if (found->kind != kLetterPicture && found->kind != kLetterStructure)
         throw UsageError("record " + found->name + " is not a picture or structure");
     t.file.seek(found->firstBlock);
-    grid::ReadPictureResult picture = grid::ReadPicture(t.file);
+    storage::ReadPictureResult picture = storage::ReadPicture(t.file);
     if (t.file.position() > found->firstBlock + found->length)
         throw DamagedFileError("picture " + found->name + " runs past its record");
     model.IsGraph = code == kGraphCode;

@@ -2,8 +2,8 @@
 #include "cli/cli_util.h"
 #include "cli/command.h"
 #include "cli/json.h"
-#include "grid/picture.h"
-#include "grid/symbol_codes.h"
+#include "storage/picture.h"
+#include "storage/symbol_codes.h"
 #include "storage/catalog_listing.h"
 #include "storage/codepage.h"
 #include "storage/errors.h"
@@ -126,14 +126,14 @@ int cmdText(const Args& a) {
 }
 
 // A rough character drawing of a picture's field, trimmed to what is drawn.
-void drawField(const grid::Picture& items) {
+void drawField(const storage::Picture& items) {
     std::map<std::pair<int, int>, std::string> cells;
     auto put = [&](int x, int y, const std::string& s, bool over) {
         if (over || !cells.count({x, y})) cells[{x, y}] = s;
     };
     for (size_t i = 0; i < items.size(); ++i) {
         const auto& it = items[i];
-        if (grid::IsLongBondCode(it.Code) && i + 1 < items.size() && items[i + 1].Code == it.Code) {
+        if (storage::IsLongBondCode(it.Code) && i + 1 < items.size() && items[i + 1].Code == it.Code) {
             const auto& end = items[++i];
             int steps = std::max(std::abs(end.X - it.X), std::abs(end.Y - it.Y));
             for (int s = 1; s < steps; ++s) {
@@ -141,11 +141,11 @@ void drawField(const grid::Picture& items) {
                 int y = it.Y + static_cast<int>(std::lround(double(end.Y - it.Y) * s / steps));
                 put(x, y, it.Code < 500 && s == steps - 1 ? ">" : "·", false);
             }
-        } else if (grid::IsShortBondCode(it.Code)) {
+        } else if (storage::IsShortBondCode(it.Code)) {
             int d = (it.Code - 256) / 3, m = (it.Code - 256) % 3 + 1;
             static const char* glyph[4][3] = {{"-", "=", "≡"}, {"/", "/", "/"}, {"|", "‖", "‖"}, {"\\", "\\", "\\"}};
             put(it.X, it.Y, glyph[d][m - 1], true);
-        } else if (it.Code == grid::kSuperPointCode) {
+        } else if (it.Code == storage::kSuperPointCode) {
             put(it.X, it.Y, "•", true);
         } else if (it.Code > 32 && it.Code < 256) {
             put(it.X, it.Y, Cp866ToUtf8(std::string(1, static_cast<char>(it.Code))), true);
@@ -175,7 +175,7 @@ int cmdPicture(const Args& a) {
     if (e.kind != kLetterPicture && e.kind != kLetterStructure)
         throw UsageError("record " + e.name + " is not a picture or structure");
     t.file.seek(e.firstBlock);
-    grid::ReadPictureResult pic = grid::ReadPicture(t.file);
+    storage::ReadPictureResult pic = storage::ReadPicture(t.file);
     if (t.file.position() > e.firstBlock + e.length)
         throw DamagedFileError("picture " + e.name + " runs past its record");
     if (a.has("--json")) {

@@ -1,6 +1,6 @@
 #include "dialog/graph_load.h"
 
-#include "grid/symbol_codes.h"
+#include "storage/symbol_codes.h"
 #include "storage/errors.h"
 #include "storage/names.h"
 #include "structure/recognition.h"
@@ -81,7 +81,7 @@ private:
     void Mark(int v) {
         if (!state_.Display) return;
         const Symbol& s = symbols_[v];
-        const int grid = grid::EngineCodeToGrid(s.code % 512);
+        const int grid = storage::EngineCodeToGrid(s.code % 512);
         state_.Display->SetCell(s.x, s.y, grid, kMarkColour);
         state_.Display->SetCell(s.x, s.y, grid, s.code / 512);
     }

@@ -1,7 +1,7 @@
 // Judging one answer: the candidates of the waiting question in block order.
 #include "dialog/judging.h"
 
-#include "app/task_adapter.h"
+#include "dialog/run_view.h"
 #include "dialog/run.h"
 #include "storage/codepage.h"
 #include "storage/errors.h"
@@ -96,7 +96,7 @@ void DialogRun::Judge() {
             stack_[i].accumulator = storage::add16(stack_[i].accumulator, current->number);
     } else if (!current) {
         for (size_t i = 1; i < stack_.size(); ++i) stack_[i].accumulator = storage::add16(stack_[i].accumulator, 1);
-        if (app::TaskPane* pane = adapter_.CurrentPane()) pane->ClearGrid();
+        if (TaskPane* pane = adapter_.CurrentPane()) pane->ClearGrid();
     }
     adapter_.RecordAnswer(state_, current);
 }

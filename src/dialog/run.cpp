@@ -1,7 +1,7 @@
 #include "dialog/run.h"
 
-#include "app/task_adapter.h"
-#include "grid/picture.h"
+#include "dialog/run_view.h"
+#include "storage/picture.h"
 #include "storage/errors.h"
 #include "storage/names.h"
 #include "storage/text_record.h"
@@ -22,7 +22,7 @@ PickResult Pick(const std::vector<DialogVertex*>& candidates, int threshold) {
     return r;
 }
 
-DialogRun::DialogRun(storage::EngineState& state, app::TTaskAdapter& adapter, DialogGraph& graph, AnswerMatcher& matcher)
+DialogRun::DialogRun(storage::EngineState& state, RunView& adapter, DialogGraph& graph, AnswerMatcher& matcher)
     : state_(state), adapter_(adapter), graph_(graph), matcher_(matcher) {}
 
 std::vector<StackEntry> DialogRun::Path() const {
@@ -214,16 +214,16 @@ void DialogRun::DisplayGroup(const std::vector<Screen>& group) {
 }
 
 namespace {
-app::ShownRecord shown(const DialogVertex& v) {
+ShownRecord shown(const DialogVertex& v) {
     return {v.kind, storage::TrimmedName(v.nameCode), v.reference, v.source == -1};
 }
 } // namespace
 
 void DialogRun::DisplayScreen(const Screen& screen) {
-    adapter_.SelectPane(IsQuestionLike(screen.owner->kind) ? app::TTaskAdapter::kConditionsPane
-                                                           : app::TTaskAdapter::kErrorsPane);
-    app::TaskPane* pane = adapter_.CurrentPane();
-    app::MediaView* media = adapter_.Media();
+    adapter_.SelectPane(IsQuestionLike(screen.owner->kind) ? RunView::kConditionsPane
+                                                           : RunView::kErrorsPane);
+    TaskPane* pane = adapter_.CurrentPane();
+    MediaView* media = adapter_.Media();
     if (DialogVertex* a = screen.textLike) {
         const bool library = a->source == -1;
         if (a->kind == kText) {
@@ -246,7 +246,7 @@ void DialogRun::DisplayScreen(const Screen& screen) {
             adapter_.ChooseMask(b->reference);
             storage::BlockFile& file = library ? state_.LibObjects : state_.TaskMain;
             file.seek(b->reference);
-            grid::ReadPictureResult picture = grid::ReadPicture(file);
+            storage::ReadPictureResult picture = storage::ReadPicture(file);
             if (pane) {
                 pane->ClearGrid();
                 pane->ShowPicture(picture.items, shown(*b));

@@ -3,15 +3,12 @@
 // show and a history of question screens, driven by the student's answers.
 #include "dialog/graph.h"
 #include "dialog/judging.h"
+#include "dialog/run_view.h"
 #include "storage/engine_state.h"
 
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-namespace vexlon::app {
-class TTaskAdapter;
-}
 
 namespace vexlon::dialog {
 
@@ -42,7 +39,7 @@ PickResult Pick(const std::vector<DialogVertex*>& candidates, int threshold);
 
 class DialogRun {
 public:
-    DialogRun(storage::EngineState& state, app::TTaskAdapter& adapter, DialogGraph& graph, AnswerMatcher& matcher);
+    DialogRun(storage::EngineState& state, RunView& adapter, DialogGraph& graph, AnswerMatcher& matcher);
 
     // Shows the starting question's screens. False when the graph has no
     // Starting Question vertex.
@@ -78,7 +75,7 @@ private:
     void PopToAnswered();
 
     storage::EngineState& state_;
-    app::TTaskAdapter& adapter_;
+    RunView& adapter_;
     DialogGraph& graph_;
     AnswerMatcher& matcher_;
 

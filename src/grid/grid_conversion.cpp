@@ -1,6 +1,6 @@
 // The grid as the engine's picture and back, and the answer files.
 #include "grid/grid_model.h"
-#include "grid/symbol_codes.h"
+#include "storage/symbol_codes.h"
 #include "storage/block_file.h"
 
 #include <algorithm>
@@ -9,8 +9,8 @@
 namespace vexlon::grid {
 
 namespace {
-PictureItem item(int code, int colourIndex, int x, int y) {
-    PictureItem it;
+storage::PictureItem item(int code, int colourIndex, int x, int y) {
+    storage::PictureItem it;
     it.Code = static_cast<int16_t>(code);
     it.ColorIndex = static_cast<int16_t>(colourIndex);
     it.X = static_cast<int16_t>(x);
@@ -20,7 +20,7 @@ PictureItem item(int code, int colourIndex, int x, int y) {
 constexpr int kMaxPictureRow = 127;
 } // namespace
 
-Picture GridModel::BuildPicture(bool shift, bool dbl) {
+storage::Picture GridModel::BuildPicture(bool shift, bool dbl) {
     for (auto& column : cells_)
         for (auto& cell : column) cell.Marked = false;
     repaint();
@@ -32,14 +32,14 @@ Picture GridModel::BuildPicture(bool shift, bool dbl) {
 
     // Units in walk order; the list is grown at its head, so the result is
     // the reverse, with each long bond's pair kept start first.
-    std::vector<std::vector<PictureItem>> units;
+    std::vector<std::vector<storage::PictureItem>> units;
 
     if (UseMask) {
         int k = 0;
         for (int r = 0; r <= lastRow; ++r)
             for (int c = 0; c <= lastCol; ++c) {
                 const TGridCell& cell = cells_[c][r];
-                int code = GridCodeToEngine(cell.Symbol);
+                int code = storage::GridCodeToEngine(cell.Symbol);
                 if (cell.Color != clEditable || code == 0) continue;
                 ++k;
                 if (code == '-') code = '_';
@@ -54,7 +54,7 @@ Picture GridModel::BuildPicture(bool shift, bool dbl) {
             int minRow = INT_MAX, maxRow = -1;
             for (int c = 0; c <= lastCol; ++c)
                 for (int r = 0; r <= lastRow; ++r)
-                    if (GridCodeToEngine(cells_[c][r].Symbol) != 0) minRow = std::min(minRow, r), maxRow = std::max(maxRow, r);
+                    if (storage::GridCodeToEngine(cells_[c][r].Symbol) != 0) minRow = std::min(minRow, r), maxRow = std::max(maxRow, r);
             for (const auto& line : lines_) {
                 minRow = std::min({minRow, line->Y1, line->Y2});
                 maxRow = std::max({maxRow, line->Y1, line->Y2});
@@ -82,7 +82,7 @@ Picture GridModel::BuildPicture(bool shift, bool dbl) {
         for (int c = 0; c <= lastCol; ++c)
             for (int r = 0; r <= lastRow; ++r) {
                 const TGridCell& cell = cells_[c][r];
-                const int code = GridCodeToEngine(cell.Symbol);
+                const int code = storage::GridCodeToEngine(cell.Symbol);
                 if (code == 0) continue;
                 units.push_back({item(code, ColorIndexOf(cell.Color), shiftedX(c, r), scale * (r - rowShift))});
             }
@@ -114,7 +114,7 @@ Picture GridModel::BuildPicture(bool shift, bool dbl) {
         }
     }
 
-    Picture picture;
+    storage::Picture picture;
     for (auto it = units.rbegin(); it != units.rend(); ++it) picture.insert(picture.end(), it->begin(), it->end());
     for (const auto& p : picture)
         if (p.Y > kMaxPictureRow || p.X > 255) throw GridError("The structure does not fit the engine's field");
@@ -140,12 +140,12 @@ void GridModel::placeLineFromPicture(int x1, int y1, int x2, int y2, int colourI
     SetModified(true);
 }
 
-bool GridModel::ShowPicture(const Picture& picture, bool probe, bool clear, bool halve, int background) {
+bool GridModel::ShowPicture(const storage::Picture& picture, bool probe, bool clear, bool halve, int background) {
     if (clear) Clear();
     bool result = true;
     bool error = false;
     const size_t n = picture.size();
-    auto position = [&](const PictureItem& it, int& x, int& y) {
+    auto position = [&](const storage::PictureItem& it, int& x, int& y) {
         // A negative coordinate must not become 0 by halving.
         if (it.X < 0 || it.Y < 0) return false;
         x = it.X, y = it.Y;
@@ -153,7 +153,7 @@ bool GridModel::ShowPicture(const Picture& picture, bool probe, bool clear, bool
         return x >= 0 && y >= 0 && x < ColCount && y < RowCount && CellInRange(x, y);
     };
     for (size_t i = 0; i < n; ++i) {
-        const PictureItem& it = picture[i];
+        const storage::PictureItem& it = picture[i];
         if (probe) {
             if (it.X % 2 != 0 || it.Y % 2 != 0) result = false;
             continue;
@@ -171,8 +171,8 @@ bool GridModel::ShowPicture(const Picture& picture, bool probe, bool clear, bool
             cellChanged(x, y);
         };
         if (code >= 0 && code <= 255) {
-            setCell(EngineCodeToGrid(code));
-        } else if (IsShortBondCode(code)) {
+            setCell(storage::EngineCodeToGrid(code));
+        } else if (storage::IsShortBondCode(code)) {
             const int d = (code - 256) / 3, m = (code - 256) % 3 + 1;
             static const int ends[4][4] = {{-1, 0, 1, 0}, {-1, 1, 1, -1}, {0, -1, 0, 1}, {-1, -1, 1, 1}};
             const int x1 = x + ends[d][0], y1 = y + ends[d][1], x2 = x + ends[d][2], y2 = y + ends[d][3];
@@ -182,9 +182,9 @@ bool GridModel::ShowPicture(const Picture& picture, bool probe, bool clear, bool
                 continue;
             }
             placeLineFromPicture(x1, y1, x2, y2, colourIndex, static_cast<uint8_t>(m));
-        } else if (code == kSuperPointCode) {
+        } else if (code == storage::kSuperPointCode) {
             setCell(kSuperPointSymbol);
-        } else if (IsLongBondCode(code)) {
+        } else if (storage::IsLongBondCode(code)) {
             int x2, y2;
             if (i + 1 >= n || !position(picture[i + 1], x2, y2)) {
                 error = true;
@@ -194,7 +194,7 @@ bool GridModel::ShowPicture(const Picture& picture, bool probe, bool clear, bool
             ++i;
             placeLineFromPicture(x, y, x2, y2, colourIndex, static_cast<uint8_t>(static_cast<int8_t>(code - 500)));
         } else if ((code >= 268 && code <= 277) || (code >= 279 && code <= 496)) {
-            setCell(EngineCodeToGrid(code));
+            setCell(storage::EngineCodeToGrid(code));
         } else {
             error = true;
         }
@@ -210,7 +210,7 @@ bool GridModel::ShowPicture(const Picture& picture, bool probe, bool clear, bool
     return result;
 }
 
-void GridModel::writePicture(const Picture& picture, const std::filesystem::path& name, storage::BlockFile* slot) {
+void GridModel::writePicture(const storage::Picture& picture, const std::filesystem::path& name, storage::BlockFile* slot) {
     storage::BlockFile local;
     storage::BlockFile& file = slot ? *slot : local;
     if (file.isOpen()) file.close();
@@ -218,22 +218,22 @@ void GridModel::writePicture(const Picture& picture, const std::filesystem::path
     const bool exists = std::filesystem::exists(name, ec);
     file.open(name, exists ? storage::BlockFile::Mode::ReadWrite : storage::BlockFile::Mode::Create);
     int16_t record = 0;
-    WritePicture(picture, file, record, 0);
+    storage::WritePicture(picture, file, record, 0);
 }
 
 void GridModel::WriteAnswerFile(const std::filesystem::path& name, bool shift, bool dbl, storage::BlockFile* slot) {
-    Picture picture = BuildPicture(shift, dbl);
+    storage::Picture picture = BuildPicture(shift, dbl);
     if (picture.empty() || (picture.size() == 1 && picture[0].Code == 0)) throw GridError(kMsgNothingToAnalyze);
     writePicture(picture, name, slot);
 }
 
 void GridModel::WriteHintAnswer(const std::filesystem::path& name, storage::BlockFile* slot) {
-    Picture picture = {item('H', kAnswerColorIndex, 2, 2), item('I', kAnswerColorIndex, 3, 2),
+    storage::Picture picture = {item('H', kAnswerColorIndex, 2, 2), item('I', kAnswerColorIndex, 3, 2),
                        item('N', kAnswerColorIndex, 4, 2), item('T', kAnswerColorIndex, 5, 2)};
     writePicture(picture, name, slot);
 }
 
-void GridModel::ShowLoadedPicture(const ReadPictureResult& picture) {
+void GridModel::ShowLoadedPicture(const storage::ReadPictureResult& picture) {
     const bool even = ShowPicture(picture.items, true, true, false, picture.background);
     ShowPicture(picture.items, false, false, even, picture.background);
     repaint();
@@ -245,7 +245,7 @@ void GridModel::LoadAnswerFile(const std::filesystem::path& name, int16_t record
     storage::BlockFile file;
     file.open(name, storage::BlockFile::Mode::ReadOnly);
     file.seek(record);
-    ReadPictureResult picture = ReadPicture(file);
+    storage::ReadPictureResult picture = storage::ReadPicture(file);
     file.close();
     ShowLoadedPicture(picture);
 }

@@ -1,7 +1,7 @@
 // How mouse and keys edit the grid: cell selection, mouse down, move, up,
 // double click, Del, Tab and typing.
 #include "grid/grid_model.h"
-#include "grid/symbol_codes.h"
+#include "storage/symbol_codes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -252,7 +252,7 @@ ShowRequest GridModel::DblClick() {
         }
     }
     if (!hit) {
-        const int letter = GridCodeToEngine(GetSymbol(col_, row_));
+        const int letter = storage::GridCodeToEngine(GetSymbol(col_, row_));
         if (letter == kLetterK || letter == kLetterS || letter == kLetterT) {
             for (int c = col_ + 1; c <= col_ + 4; ++c) {
                 const uint8_t s = GetSymbol(c, row_);

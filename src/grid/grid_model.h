@@ -6,7 +6,7 @@
 #include "grid/edited_line.h"
 #include "grid/grid_types.h"
 #include "grid/moving_object.h"
-#include "grid/picture.h"
+#include "storage/picture.h"
 
 #include <filesystem>
 #include <memory>
@@ -224,15 +224,15 @@ public:
     void LoadFromStream(storage::ByteReader& in);
 
     // ---- Pictures and answer files ----
-    Picture BuildPicture(bool shift, bool dbl);
-    bool ShowPicture(const Picture& picture, bool probe, bool clear, bool halve, int background = 0);
+    storage::Picture BuildPicture(bool shift, bool dbl);
+    bool ShowPicture(const storage::Picture& picture, bool probe, bool clear, bool halve, int background = 0);
     // Writes the answer from record 0. With a slot (the engine's answer file
     // variable) the slot is bound to the file and stays open.
     void WriteAnswerFile(const std::filesystem::path& name, bool shift, bool dbl, storage::BlockFile* slot = nullptr);
     void WriteHintAnswer(const std::filesystem::path& name, storage::BlockFile* slot = nullptr);
     void LoadAnswerFile(const std::filesystem::path& name, int16_t record);
     // The display half of LoadAnswerFile for a picture already read.
-    void ShowLoadedPicture(const ReadPictureResult& picture);
+    void ShowLoadedPicture(const storage::ReadPictureResult& picture);
 
 private:
     void repaint();
@@ -243,7 +243,7 @@ private:
     bool anotherLineEndsAt(const TEditedLine* except, int col, int row) const;
     bool isDuplicate(const TEditedLine* line) const;
     void placeLineFromPicture(int x1, int y1, int x2, int y2, int colourIndex, uint8_t kind);
-    void writePicture(const Picture& picture, const std::filesystem::path& name, storage::BlockFile* slot);
+    void writePicture(const storage::Picture& picture, const std::filesystem::path& name, storage::BlockFile* slot);
 
     TGridCell cells_[kStoreSize][kStoreSize];
     std::vector<std::unique_ptr<TEditedLine>> lines_;

@@ -1,6 +1,6 @@
 #include "storage/engine_state.h"
 
-#include "grid/symbol_codes.h"
+#include "storage/symbol_codes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,11 +56,11 @@ void EngineState::ShowStatus(const std::string& text, int colour, bool newGroup,
     if (!MessagesOn) return;
     if (newGroup) MessageCounter = 0;
     ++MessageCounter;
-    if (sink) sink->showStatus(grid::EngineTextToWindow(text), colour, newGroup, kind);
+    if (sink) sink->showStatus(storage::EngineTextToWindow(text), colour, newGroup, kind);
 }
 
 void EngineState::ShowStatusAt(const std::string& text, int x, int y) {
-    if (sink) sink->showStatusAt(grid::EngineTextToWindow(text), x, y);
+    if (sink) sink->showStatusAt(storage::EngineTextToWindow(text), x, y);
 }
 
 std::filesystem::path EngineState::homeFile(const std::string& name) const {

@@ -2,7 +2,7 @@
 // What the engine sees of the windows: the trace file, its display (the
 // current pane's grid) and the answer grid on which offending atoms flash.
 // The window program implements these; tools and tests record them.
-#include "grid/picture.h"
+#include "storage/picture.h"
 
 #include <string>
 #include <vector>
@@ -34,7 +34,7 @@ public:
     virtual void Clear() = 0;
     // Places a picture without clearing, halving or freeing (the grid's
     // ShowPicture).
-    virtual void ShowPicture(const grid::Picture& picture) = 0;
+    virtual void ShowPicture(const storage::Picture& picture) = 0;
     // The engine's acknowledgement read after a message; nothing to wait
     // for in a window build.
     virtual void AcknowledgementRead() {}
@@ -65,7 +65,7 @@ public:
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         int code = 0;   // grid code of a cell, kind of a line
         int color = 0;
-        grid::Picture picture;
+        storage::Picture picture;
     };
     std::vector<Event> events;
     int originX = 0, originY = 0;
@@ -79,7 +79,7 @@ public:
         events.push_back({Event::Line, x1, y1, x2, y2, kind, colorIndex, {}});
     }
     void Clear() override { events.push_back({Event::Cleared, 0, 0, 0, 0, 0, 0, {}}); }
-    void ShowPicture(const grid::Picture& picture) override {
+    void ShowPicture(const storage::Picture& picture) override {
         events.push_back({Event::Picture, 0, 0, 0, 0, 0, 0, picture});
     }
     void AcknowledgementRead() override { events.push_back({Event::Acknowledge, 0, 0, 0, 0, 0, 0, {}}); }

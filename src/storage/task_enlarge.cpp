@@ -1,9 +1,10 @@
-// Saving texts, and rebuilding a full task file larger.
+// Rebuilding a full task file larger.
 #include "storage/codepage.h"
 #include "storage/errors.h"
 #include "storage/names.h"
-#include "storage/object_save.h"
+#include "storage/task_enlarge.h"
 #include "storage/task_file.h"
+#include "storage/text_record.h"
 
 #include <vector>
 
@@ -43,13 +44,6 @@ struct SectionSizes {
 SectionSizes sectionSizes(BlockFile& slot, int16_t base) {
     Block b = slot.readBlockAt(base);
     return {b.pairB(1), b.pairB(2)};
-}
-
-bool writeText(EngineState& state, const std::filesystem::path& task, const std::string& name, const TextLines& lines) {
-    BlockFile file;
-    file.open(task);
-    TaskBases bases = SectionBases(file.readBlockAt(0));
-    return WriteTextLines(state, file, bases.t, name, lines);
 }
 
 void informUser(EngineState& state, const std::string& text) {
@@ -135,13 +129,6 @@ bool EnlargeTaskFile(EngineState& state, const std::filesystem::path& task) {
         throw;
     }
     return true;
-}
-
-bool SaveText(EngineState& state, const std::filesystem::path& task, const std::string& name, const TextLines& lines) {
-    if (!NameFromString(name).ok) return false;
-    if (writeText(state, task, name, lines)) return true;
-    if (!EnlargeTaskFile(state, task)) return false;
-    return writeText(state, task, name, lines);
 }
 
 } // namespace vexlon::storage

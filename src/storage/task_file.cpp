@@ -1,6 +1,6 @@
 #include "storage/task_file.h"
 
-#include "grid/picture.h"
+#include "storage/picture.h"
 #include "storage/codepage.h"
 #include "storage/errors.h"
 #include "storage/names.h"
@@ -304,10 +304,10 @@ std::vector<uint8_t> buildTemplate() {
     blocks[5].setPair(3, kEndCode, 1);
     // The starting question with arrows to a final remark, an error answer
     // and a correct answer.
-    auto letter = [](int cp866, int x, int y) { return grid::PictureItem{int16_t(cp866), 4, int16_t(x), int16_t(y)}; };
-    const grid::PictureItem start = letter(0x93, 19, 8); // У
-    const grid::PictureItem ends[3] = {letter(0x88, 13, 17), letter(0x8D, 30, 13), letter(0x8F, 30, 8)}; // И Н П
-    grid::Picture graph{start, ends[0], ends[1], ends[2]};
+    auto letter = [](int cp866, int x, int y) { return storage::PictureItem{int16_t(cp866), 4, int16_t(x), int16_t(y)}; };
+    const storage::PictureItem start = letter(0x93, 19, 8); // У
+    const storage::PictureItem ends[3] = {letter(0x88, 13, 17), letter(0x8D, 30, 13), letter(0x8F, 30, 8)}; // И Н П
+    storage::Picture graph{start, ends[0], ends[1], ends[2]};
     for (const auto& e : ends) {
         graph.push_back({499, 4, start.X, start.Y});
         graph.push_back({499, 4, e.X, e.Y});

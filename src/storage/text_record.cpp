@@ -1,6 +1,6 @@
 #include "storage/text_record.h"
 
-#include "grid/symbol_codes.h"
+#include "storage/symbol_codes.h"
 #include "storage/errors.h"
 #include "storage/names.h"
 #include "storage/task_file.h"
@@ -59,7 +59,7 @@ TextLines ReadTextLines(BlockFile& slot, int16_t firstBlock) {
     }
     if ((!current.empty() || lines.empty()) && static_cast<int>(lines.size()) < kMaxTextLines)
         lines.push_back(std::move(current));
-    for (auto& l : lines) l = grid::EngineTextToWindow(l);
+    for (auto& l : lines) l = storage::EngineTextToWindow(l);
     return lines;
 }
 
@@ -86,7 +86,7 @@ bool WriteTextLines(EngineState& state, BlockFile& slot, int16_t base, const std
     if (!nc.ok) return false;
     TextLines split = splitLong(lines);
     if (split.empty()) split.emplace_back();
-    for (auto& l : split) l = grid::WindowTextToEngine(l);
+    for (auto& l : split) l = storage::WindowTextToEngine(l);
     AddResult added = AddRecord(state, slot, base, nc.code, TextRecordLength(split));
     if (!added.ok) return false;
     std::string stream;

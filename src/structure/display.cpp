@@ -1,6 +1,6 @@
 #include "structure/display.h"
 
-#include "grid/symbol_codes.h"
+#include "storage/symbol_codes.h"
 #include "storage/engine_state.h"
 
 namespace vexlon::structure {
@@ -9,7 +9,7 @@ int ColorOfIndex(const storage::EngineState& state, int colorIndex) {
     return colorIndex == state.BackgroundColor ? 0 : colorIndex;
 }
 
-void DrawItem(storage::EngineState& state, const grid::PictureItem& item) {
+void DrawItem(storage::EngineState& state, const storage::PictureItem& item) {
     storage::EngineDisplay* d = state.Display;
     if (!d) return;
     if (item.X < d->OriginX() || item.Y < d->OriginY()) return;
@@ -17,7 +17,7 @@ void DrawItem(storage::EngineState& state, const grid::PictureItem& item) {
     int x = item.X, y = item.Y;
     if (item.Code < 0) return;
     if (item.Code <= 255) {
-        int symbol = (item.ColorIndex == 0 || item.ColorIndex == 16) ? 0 : grid::EngineCodeToGrid(item.Code);
+        int symbol = (item.ColorIndex == 0 || item.ColorIndex == 16) ? 0 : storage::EngineCodeToGrid(item.Code);
         d->SetCell(x, y, symbol, color);
         return;
     }
@@ -25,7 +25,7 @@ void DrawItem(storage::EngineState& state, const grid::PictureItem& item) {
     d->EraseLine(x - 1, y + 1, x + 1, y - 1);
     d->EraseLine(x, y - 1, x, y + 1);
     d->EraseLine(x - 1, y - 1, x + 1, y + 1);
-    if (!grid::IsShortBondCode(item.Code)) return;
+    if (!storage::IsShortBondCode(item.Code)) return;
     int direction = (item.Code - 256) / 3;
     int kind = (item.Code - 256) % 3 + 1;
     switch (direction) {
@@ -37,7 +37,7 @@ void DrawItem(storage::EngineState& state, const grid::PictureItem& item) {
 }
 
 void MarkCell(storage::EngineState& state, int x, int y, int colorIndex) {
-    grid::PictureItem blank;
+    storage::PictureItem blank;
     blank.Code = 32;
     blank.ColorIndex = static_cast<int16_t>(colorIndex);
     blank.X = static_cast<int16_t>(x);
@@ -45,21 +45,21 @@ void MarkCell(storage::EngineState& state, int x, int y, int colorIndex) {
     DrawItem(state, blank);
 }
 
-void ShowPictureOnDisplay(storage::EngineState& state, const grid::Picture& picture, bool clear) {
+void ShowPictureOnDisplay(storage::EngineState& state, const storage::Picture& picture, bool clear) {
     storage::EngineDisplay* d = state.Display;
     if (!d) return;
     if (clear) d->Clear();
     d->ShowPicture(picture);
 }
 
-void ShowPictureInColor(storage::EngineState& state, const grid::Picture& picture, int colorIndex) {
+void ShowPictureInColor(storage::EngineState& state, const storage::Picture& picture, int colorIndex) {
     storage::EngineDisplay* d = state.Display;
     if (!d) return;
     if (colorIndex == 0 || colorIndex == 16) {
         d->Clear();
         return;
     }
-    grid::Picture coloured = picture;
+    storage::Picture coloured = picture;
     for (auto& item : coloured) item.ColorIndex = static_cast<int16_t>(colorIndex);
     d->ShowPicture(coloured);
 }

@@ -1,6 +1,6 @@
 #include "structure/picture_operations.h"
 
-#include "grid/symbol_codes.h"
+#include "storage/symbol_codes.h"
 #include "storage/codepage.h"
 #include "storage/errors.h"
 #include "structure/display.h"
@@ -25,7 +25,7 @@ bool isLetter(int c) {
 
 // Index of the item that pairs with `i` as the end of a long bond, walking
 // the list from its head; -1 when `i` is no part of a long bond.
-std::vector<int> longBondPartners(const grid::Picture& p) {
+std::vector<int> longBondPartners(const storage::Picture& p) {
     std::vector<int> partner(p.size(), -1);
     for (size_t i = 0; i + 1 < p.size(); ++i) {
         if (p[i].Code > kPairedFrom - 1) {
@@ -39,7 +39,7 @@ std::vector<int> longBondPartners(const grid::Picture& p) {
 
 } // namespace
 
-bool TurnPicture(storage::EngineState& state, grid::Picture& picture, char direction, int px, int py) {
+bool TurnPicture(storage::EngineState& state, storage::Picture& picture, char direction, int px, int py) {
     bool clockwise = direction == '\\' || direction == '|';
     std::vector<std::pair<int16_t, int16_t>> moved;
     moved.reserve(picture.size());
@@ -54,10 +54,10 @@ bool TurnPicture(storage::EngineState& state, grid::Picture& picture, char direc
         moved.push_back({x, y});
     }
     for (size_t i = 0; i < picture.size(); ++i) {
-        grid::PictureItem& item = picture[i];
+        storage::PictureItem& item = picture[i];
         item.X = moved[i].first;
         item.Y = moved[i].second;
-        if (grid::IsShortBondCode(item.Code)) {
+        if (storage::IsShortBondCode(item.Code)) {
             int turned = (item.Code - 255 + 6) % 12;
             item.Code = static_cast<int16_t>(255 + (turned == 0 ? 12 : turned));
         }
@@ -65,10 +65,10 @@ bool TurnPicture(storage::EngineState& state, grid::Picture& picture, char direc
     return true;
 }
 
-bool FindAndRemovePictureItem(storage::EngineState& state, grid::Picture& picture, char kind, int16_t cell1,
+bool FindAndRemovePictureItem(storage::EngineState& state, storage::Picture& picture, char kind, int16_t cell1,
                               int16_t cell2, int16_t code, bool erase) {
     std::vector<int> partner = longBondPartners(picture);
-    auto cellOf = [](const grid::PictureItem& it) { return 128 * it.X + it.Y; };
+    auto cellOf = [](const storage::PictureItem& it) { return 128 * it.X + it.Y; };
     if (kind == 'D') {
         for (size_t i = 0; i < picture.size(); ++i) {
             int j = partner[i];
@@ -85,9 +85,9 @@ bool FindAndRemovePictureItem(storage::EngineState& state, grid::Picture& pictur
     if (kind != 'S' && kind != 'T') return false;
     int direction = (code % 256 + 1) / 3;
     for (size_t i = 0; i < picture.size(); ++i) {
-        const grid::PictureItem& it = picture[i];
+        const storage::PictureItem& it = picture[i];
         if (partner[i] != -1 || cellOf(it) != cell1) continue;
-        if (kind == 'T' && grid::IsShortBondCode(it.Code) && (it.Code % 256 + 1) / 3 != direction) continue;
+        if (kind == 'T' && storage::IsShortBondCode(it.Code) && (it.Code % 256 + 1) / 3 != direction) continue;
         if (erase) MarkCell(state, it.X, it.Y, state.BackgroundColor);
         picture.erase(picture.begin() + static_cast<long>(i));
         return true;
@@ -119,11 +119,11 @@ ColourPair ChooseColours(const KeyReader& keys, std::optional<ColourPair> curren
     return {static_cast<int16_t>(512 * (index[0] + 1)), static_cast<int16_t>(512 * (index[1] + 1))};
 }
 
-void RecolourPicture(grid::Picture& picture, const ColourPair& colours) {
+void RecolourPicture(storage::Picture& picture, const ColourPair& colours) {
     for (auto& item : picture) {
         int c = item.Code;
-        bool first = isLetter(c) || (c >= '0' && c <= '9') || c == '&' || grid::IsShortBondCode(c) ||
-                     c == grid::kSuperPointCode || (c >= 501 && c <= 503);
+        bool first = isLetter(c) || (c >= '0' && c <= '9') || c == '&' || storage::IsShortBondCode(c) ||
+                     c == storage::kSuperPointCode || (c >= 501 && c <= 503);
         item.ColorIndex = static_cast<int16_t>((first ? colours.first : colours.second) / 512);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Operations on pictures used while films are made and played: turning
 // about a pivot, finding and removing items, choosing and giving colours.
-#include "grid/picture.h"
+#include "storage/picture.h"
 #include "storage/engine_state.h"
 
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace vexlon::structure {
 // turn with it. When an item would leave columns or rows 1..120 the picture
 // stays as it is, "Вращаем. граф выходит за гран. поля" is shown and the
 // result is false.
-bool TurnPicture(storage::EngineState& state, grid::Picture& picture, char direction, int px, int py);
+bool TurnPicture(storage::EngineState& state, storage::Picture& picture, char direction, int px, int py);
 
 // A cell as the film commands pass it: 128 * x + y.
 inline int16_t PackCell(int x, int y) { return static_cast<int16_t>(128 * x + y); }
@@ -25,7 +25,7 @@ inline int16_t PackCell(int x, int y) { return static_cast<int16_t>(128 * x + y)
 // long bond; 'T' the same, passing over short bonds of another direction
 // than `code`. With `erase` the display loses the line or the cell first.
 // False when nothing matched.
-bool FindAndRemovePictureItem(storage::EngineState& state, grid::Picture& picture, char kind, int16_t cell1,
+bool FindAndRemovePictureItem(storage::EngineState& state, storage::Picture& picture, char kind, int16_t cell1,
                               int16_t cell2, int16_t code, bool erase);
 
 // A key of the engine's keyboard or of a film: extended keys are the PC
@@ -48,6 +48,6 @@ ColourPair ChooseColours(const KeyReader& keys, std::optional<ColourPair> curren
 
 // Gives the first colour to letters, digits, "&", short bonds, super points
 // and plain long bonds, the second to every other item.
-void RecolourPicture(grid::Picture& picture, const ColourPair& colours);
+void RecolourPicture(storage::Picture& picture, const ColourPair& colours);
 
 } // namespace vexlon::structure

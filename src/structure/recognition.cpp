@@ -1,6 +1,6 @@
 #include "structure/recognition.h"
 
-#include "grid/symbol_codes.h"
+#include "storage/symbol_codes.h"
 #include "storage/codepage.h"
 #include "storage/errors.h"
 #include "storage/names.h"
@@ -101,7 +101,7 @@ std::vector<PictureEntry> ReadPictureEntries(storage::BlockFile& file) {
     return entries;
 }
 
-std::vector<PictureEntry> EntriesOf(const grid::Picture& picture) {
+std::vector<PictureEntry> EntriesOf(const storage::Picture& picture) {
     std::vector<PictureEntry> entries;
     entries.reserve(picture.size());
     for (const auto& item : picture)
@@ -126,7 +126,7 @@ StructureReading RecogniseEntries(storage::EngineState& state, const std::vector
         int code = w0 % 512, color = w0 / 512;
         int16_t x = static_cast<int16_t>(w1 / 128), y = static_cast<int16_t>(w1 % 128);
         if (color >= kLabelColor) {
-            grid::PictureItem label;
+            storage::PictureItem label;
             label.Code = static_cast<int16_t>(code);
             label.ColorIndex = static_cast<int16_t>(color);
             label.X = x;
@@ -134,7 +134,7 @@ StructureReading RecogniseEntries(storage::EngineState& state, const std::vector
             labels.push_back(label);
             continue;
         }
-        if (grid::IsShortBondCode(code)) {
+        if (storage::IsShortBondCode(code)) {
             // A short bond is only a bond: as a symbol of its own it would sit
             // between its two atoms and chain them into one row.
             segments.push_back(shortBond(code, x, y));
@@ -218,7 +218,7 @@ bool isAdjacency(int16_t kind) { return kind == kAdjacentLeft || kind == kAdjace
 
 void ExpandSuperPoints(Graph& graph) {
     for (int v : graph.Order()) {
-        if (graph.vertices[v].Code % 512 != grid::kSuperPointCode) continue;
+        if (graph.vertices[v].Code % 512 != storage::kSuperPointCode) continue;
         Vertex& c = graph.vertices[v];
         c.Code = sub16(c.Code, 211);
         c.SavedCode = c.Code;
@@ -286,9 +286,9 @@ bool CheckLabels(storage::EngineState& state, LabelList& labels, Graph& graph, b
     static constexpr int kAround[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
     bool ok = true;
     CellIndex cells(graph);
-    auto complain = [&](const char* utf8, const grid::PictureItem& item) {
+    auto complain = [&](const char* utf8, const storage::PictureItem& item) {
         show(state, utf8);
-        grid::PictureItem mark = item;
+        storage::PictureItem mark = item;
         mark.ColorIndex = 4;
         DrawItem(state, mark);
         if (state.Display) state.Display->AcknowledgementRead();
@@ -303,7 +303,7 @@ bool CheckLabels(storage::EngineState& state, LabelList& labels, Graph& graph, b
             ++neighbours;
             Vertex& vx = graph.vertices[v];
             if (vx.State != 0) {
-                grid::PictureItem symbol;
+                storage::PictureItem symbol;
                 symbol.Code = static_cast<int16_t>(vx.Code % 512);
                 symbol.X = vx.X;
                 symbol.Y = vx.Y;

@@ -17,7 +17,7 @@
 //
 // Messages go to the engine's status channel; marks to state.Display,
 // flashes to state.AnswerGrid (both may be null).
-#include "grid/picture.h"
+#include "storage/picture.h"
 #include "storage/block_file.h"
 #include "storage/engine_state.h"
 #include "structure/graph.h"
@@ -39,7 +39,7 @@ struct PictureEntry {
 // the end entry; a leading key block is skipped.
 std::vector<PictureEntry> ReadPictureEntries(storage::BlockFile& file);
 // The entries that WritePicture would write for a picture.
-std::vector<PictureEntry> EntriesOf(const grid::Picture& picture);
+std::vector<PictureEntry> EntriesOf(const storage::Picture& picture);
 
 // A bond segment: Kind is the multiplicity of a short bond or code - 500 of a
 // long bond (0 and below: directed, the arrow at the end).
@@ -49,7 +49,7 @@ struct Segment {
 };
 
 // Labels: items of colour index 13 or more, head of the list first.
-using LabelList = std::vector<grid::PictureItem>;
+using LabelList = std::vector<storage::PictureItem>;
 
 struct StructureReading {
     Graph graph;                   // one vertex per symbol, no arcs

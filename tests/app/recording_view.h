@@ -28,7 +28,7 @@ public:
             owner_.log.push_back(s);
             owner_.texts.push_back(r.name);
         }
-        void ShowPicture(const grid::Picture& p, const app::ShownRecord& r) override {
+        void ShowPicture(const storage::Picture& p, const app::ShownRecord& r) override {
             owner_.log.push_back(name_ + " picture " + r.name + " at " + std::to_string(r.block) + " items " +
                                  std::to_string(p.size()));
         }

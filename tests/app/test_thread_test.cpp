@@ -2,7 +2,7 @@
 
 #include "app/recording_view.h"
 #include "dialog/graph_drawing.h"
-#include "storage/object_save.h"
+#include "authoring/object_save.h"
 #include "storage/task_file.h"
 #include "structure/library_fixture.h"
 #include "test_util.h"
@@ -17,16 +17,16 @@ using app::TTestThread;
 
 namespace {
 
-grid::Picture row(const std::string& text, int x, int y) {
-    grid::Picture p;
+storage::Picture row(const std::string& text, int x, int y) {
+    storage::Picture p;
     for (char c : text) p.push_back({static_cast<int16_t>(c), 2, static_cast<int16_t>(x++), static_cast<int16_t>(y)});
     return p;
 }
 
 // Groups of a row joined by single long bonds from the end of one to the
 // start of the next.
-grid::Picture chain(const std::vector<std::string>& groups) {
-    grid::Picture p;
+storage::Picture chain(const std::vector<std::string>& groups) {
+    storage::Picture p;
     int x = 10;
     for (size_t i = 0; i < groups.size(); ++i) {
         auto r = row(groups[i], x, 10);
@@ -41,10 +41,10 @@ grid::Picture chain(const std::vector<std::string>& groups) {
     return p;
 }
 
-const grid::Picture kEthanol = chain({"CH3", "CH2", "OH"});
-const grid::Picture kMethylamine = chain({"CH3", "NH2"});
-const grid::Picture kMethanol = chain({"CH3", "OH"});
-const grid::Picture kHint = row("HINT", 2, 2);
+const storage::Picture kEthanol = chain({"CH3", "CH2", "OH"});
+const storage::Picture kMethylamine = chain({"CH3", "NH2"});
+const storage::Picture kMethanol = chain({"CH3", "OH"});
+const storage::Picture kHint = row("HINT", 2, 2);
 
 struct Runner {
     TempDir dir;
@@ -63,14 +63,14 @@ struct Runner {
         storage::NewTaskFile(task);
     }
     void text(const std::string& name, const storage::TextLines& lines, const std::filesystem::path& file = {}) {
-        ASSERT_TRUE(storage::SaveText(state, file.empty() ? task : file, name, lines));
+        ASSERT_TRUE(authoring::SaveText(state, file.empty() ? task : file, name, lines));
     }
-    void save(const std::string& name, const grid::Picture& p, const std::filesystem::path& file = {}) {
-        ASSERT_TRUE(storage::SaveObject(state, file.empty() ? task : file, name, p));
+    void save(const std::string& name, const storage::Picture& p, const std::filesystem::path& file = {}) {
+        ASSERT_TRUE(authoring::SaveObject(state, file.empty() ? task : file, name, p));
     }
-    bool answer(const grid::Picture& p) {
+    bool answer(const storage::Picture& p) {
         int16_t record = 0;
-        grid::WritePicture(p, state.AnswerFile, record);
+        storage::WritePicture(p, state.AnswerFile, record);
         return runner.Analyze();
     }
     // The worked example drawn as its author would.

@@ -7,11 +7,11 @@
 #include "dialog/graph.h"
 #include "dialog/judging.h"
 #include "dialog/run.h"
-#include "grid/picture.h"
+#include "storage/picture.h"
 #include "storage/codepage.h"
 #include "storage/errors.h"
 #include "storage/names.h"
-#include "storage/object_save.h"
+#include "authoring/object_save.h"
 #include "storage/task_file.h"
 #include "storage/text_record.h"
 #include "test_util.h"
@@ -22,15 +22,15 @@
 
 namespace vexlon::test {
 
-inline grid::PictureItem atomAt(char symbol, int x, int y, int colour = 2) {
+inline storage::PictureItem atomAt(char symbol, int x, int y, int colour = 2) {
     return {static_cast<int16_t>(static_cast<unsigned char>(symbol)), static_cast<int16_t>(colour), static_cast<int16_t>(x),
             static_cast<int16_t>(y)};
 }
 
 // A one-symbol picture; enough for the run's tests.
-inline grid::Picture symbolPicture(char symbol) { return {atomAt(symbol, 2, 2)}; }
+inline storage::Picture symbolPicture(char symbol) { return {atomAt(symbol, 2, 2)}; }
 
-inline grid::Picture hintPicture() {
+inline storage::Picture hintPicture() {
     return {atomAt('H', 2, 2), atomAt('I', 3, 2), atomAt('N', 4, 2), atomAt('T', 5, 2)};
 }
 
@@ -39,35 +39,35 @@ class PictureMatcher : public dialog::AnswerMatcher {
 public:
     Reading ReadAnswer(storage::EngineState& state) override {
         state.AnswerFile.seek(0);
-        answer_ = sorted(grid::ReadPicture(state.AnswerFile).items);
+        answer_ = sorted(storage::ReadPicture(state.AnswerFile).items);
         return answer_.empty() ? Reading::Empty : Reading::Ready;
     }
     bool Matches(storage::EngineState&, storage::BlockFile& file, int16_t block) override {
         ++comparisons;
         file.seek(block);
-        return sorted(grid::ReadPicture(file).items) == answer_;
+        return sorted(storage::ReadPicture(file).items) == answer_;
     }
     void FreeAnswer() override { answer_.clear(); }
     int comparisons = 0;
 
 private:
-    static grid::Picture sorted(grid::Picture p) {
+    static storage::Picture sorted(storage::Picture p) {
         std::sort(p.begin(), p.end(), [](const auto& a, const auto& b) {
             return std::tie(a.Code, a.ColorIndex, a.X, a.Y) < std::tie(b.Code, b.ColorIndex, b.X, b.Y);
         });
         return p;
     }
-    grid::Picture answer_;
+    storage::Picture answer_;
 };
 
 inline int16_t code(const std::string& name) { return storage::NameFromString(name).code; }
 
 // Writes a record of section S: a key block (when `key`) then the picture.
 inline void putPictureRecord(storage::EngineState& state, const std::filesystem::path& task, const std::string& name,
-                             const grid::Picture& picture, bool key) {
+                             const storage::Picture& picture, bool key) {
     storage::BlockFile f;
     f.open(task);
-    int16_t length = static_cast<int16_t>(grid::PictureBlocks(picture.size()) + (key ? 1 : 0));
+    int16_t length = static_cast<int16_t>(storage::PictureBlocks(picture.size()) + (key ? 1 : 0));
     storage::AddResult added = storage::AddRecord(state, f, 1, code(name), length);
     if (!added.ok) throw std::runtime_error("no room for " + name);
     int16_t record = added.firstBlock;
@@ -77,7 +77,7 @@ inline void putPictureRecord(storage::EngineState& state, const std::filesystem:
         f.writeBlockAt(record, k);
         record = storage::add16(record, 1);
     }
-    grid::WritePicture(picture, f, record);
+    storage::WritePicture(picture, f, record);
 }
 
 struct DialogFixture {
@@ -99,10 +99,10 @@ struct DialogFixture {
     }
 
     void text(const std::string& name, const storage::TextLines& lines) {
-        if (!storage::SaveText(state, task, name, lines)) throw std::runtime_error("text " + name);
+        if (!authoring::SaveText(state, task, name, lines)) throw std::runtime_error("text " + name);
     }
-    void structure(const std::string& name, const grid::Picture& p) { putPictureRecord(state, task, name, p, true); }
-    void picture(const std::string& name, const grid::Picture& p) { putPictureRecord(state, task, name, p, false); }
+    void structure(const std::string& name, const storage::Picture& p) { putPictureRecord(state, task, name, p, true); }
+    void picture(const std::string& name, const storage::Picture& p) { putPictureRecord(state, task, name, p, false); }
 
     // Opens the task slots and resolves the graph; gives Resolve's result.
     dialog::ResolveResult open() {
@@ -115,12 +115,12 @@ struct DialogFixture {
         return dialog::Resolve(state, graph);
     }
 
-    void draw(const grid::Picture& answer) {
+    void draw(const storage::Picture& answer) {
         int16_t record = 0;
-        grid::WritePicture(answer, state.AnswerFile, record);
+        storage::WritePicture(answer, state.AnswerFile, record);
     }
     // Draws and analyses as the runner does; gives the step's result.
-    bool answer(const grid::Picture& p) {
+    bool answer(const storage::Picture& p) {
         draw(p);
         adapter.SetFinished(false);
         bool done = run.AnswerStep();

@@ -1,7 +1,7 @@
 #pragma once
 // Dialog graphs drawn as the author draws them: letters in the dialog colour,
 // names and numbers right of them, arrows and plain bonds between letters.
-#include "grid/picture.h"
+#include "storage/picture.h"
 #include "storage/codepage.h"
 
 #include <string>
@@ -36,7 +36,7 @@ public:
         items.push_back({static_cast<int16_t>(static_cast<unsigned char>(c[0])), colour, x, y});
     }
 
-    grid::Picture items;
+    storage::Picture items;
 
 private:
     int16_t row_ = 1;

@@ -24,14 +24,14 @@ struct Loaded {
     DialogGraph graph;
     bool ok = false;
 
-    Loaded(const grid::Picture& picture, int mode = 1) {
+    Loaded(const storage::Picture& picture, int mode = 1) {
         state.Display = &display;
         state.EngineMode = static_cast<int16_t>(mode);
         state.WindowedOutput = true;
         storage::BlockFile f;
         f.open(dir / "g.bib", storage::BlockFile::Mode::Create);
         int16_t record = 3;
-        grid::WritePicture(picture, f, record);
+        storage::WritePicture(picture, f, record);
         f.seek(3);
         ok = LoadDialogGraph(state, f, graph);
     }
@@ -44,7 +44,7 @@ struct Loaded {
     const DialogVertex& only() const { return *graph.vertices().at(0); }
 };
 
-grid::Picture one(const std::string& letter, const std::string& suffix) {
+storage::Picture one(const std::string& letter, const std::string& suffix) {
     GraphDrawing g;
     g.vertex(letter, suffix);
     return g.items;

@@ -10,6 +10,7 @@
 #include <map>
 
 using namespace vexlon::grid;
+namespace storage = vexlon::storage;
 using vexlon::storage::BlockFile;
 
 namespace {
@@ -18,7 +19,7 @@ void typeCH3(GridModel& g) {
     g.SetSymbol(11, 5, 'H');
     g.SetSymbol(12, 5, '3');
 }
-const PictureItem* find(const Picture& p, int code) {
+const storage::PictureItem* find(const storage::Picture& p, int code) {
     auto it = std::find_if(p.begin(), p.end(), [&](const auto& i) { return i.Code == code; });
     return it == p.end() ? nullptr : &*it;
 }
@@ -27,7 +28,7 @@ const PictureItem* find(const Picture& p, int code) {
 TEST(BuildPicture, SymbolsOnlyAreWrittenUnscaledAndUnshifted) {
     GridModel g;
     typeCH3(g);
-    Picture p = g.BuildPicture(true, true);
+    storage::Picture p = g.BuildPicture(true, true);
     ASSERT_EQ(p.size(), 3u);
     EXPECT_EQ(find(p, 'C')->X, 10);
     EXPECT_EQ(find(p, 'H')->X, 11);
@@ -44,7 +45,7 @@ TEST(BuildPicture, WithALineTheGridIsDoubledAndRowsStayAdjacent) {
     g.SetSymbol(10, 9, 'O');
     g.AddLine(10, 5, 10, 9);
     g.SetSymbol(11, 9, 'H'); // right of a line end: shifted
-    Picture p = g.BuildPicture(true, true);
+    storage::Picture p = g.BuildPicture(true, true);
     EXPECT_EQ(find(p, 'C')->X, 20);
     EXPECT_EQ(find(p, 'C')->Y, 10);
     EXPECT_EQ(find(p, '3')->X, 22); // beside the H, so "CH3" still reads as one group
@@ -77,7 +78,7 @@ TEST(BuildPicture, ARowLinesUpBesideTheSymbolThatCarriesTheBond) {
     g.SetSymbol(9, 2, '~');
     g.AddLine(5, 2, 9, 2);
     g.AddLine(6, 6, 9, 2);
-    Picture p = g.BuildPicture(true, true);
+    storage::Picture p = g.BuildPicture(true, true);
     std::map<std::pair<int, int>, int> xs;
     for (const auto& i : p)
         if (i.Code < 256) xs[{i.Code, i.Y}] = i.X;
@@ -92,7 +93,7 @@ TEST(BuildPicture, ShortAndLongBonds) {
     struct Case {
         int x1, y1, x2, y2;
         bool dbl;
-        std::vector<PictureItem> expect;
+        std::vector<storage::PictureItem> expect;
     } cases[] = {
         {3, 4, 5, 6, false, {{265, 2, 4, 5}}},                 // falling diagonal: direction 3
         {3, 4, 5, 6, true, {{501, 2, 6, 8}, {501, 2, 10, 12}}},        // long when doubled
@@ -117,7 +118,7 @@ TEST(BuildPicture, DirectedShortBondsAndSymbolsUnderShortBondsAreLeftOut) {
     g.AddLine(3, 8, 5, 8);
     g.SetSymbol(4, 8, 'X');
     g.AddLine(20, 20, 24, 20);
-    Picture p = g.BuildPicture(false, false);
+    storage::Picture p = g.BuildPicture(false, false);
     ASSERT_EQ(rec.messages.size(), 2u);
     EXPECT_EQ(rec.messages[0], kMsgDirectedShortBond);
     EXPECT_EQ(rec.messages[1], kMsgSymbolUnderShortBond);
@@ -139,20 +140,20 @@ TEST(BuildPicture, MaskModeListsEditableCellsInRowOrder) {
     g.SetSymbol(1, 1, 'C'); // not editable
     g.AddLine(1, 1, 5, 5);  // lines are not converted
     g.UseMask = true;
-    Picture p = g.BuildPicture(true, true);
+    storage::Picture p = g.BuildPicture(true, true);
     ASSERT_EQ(p.size(), 4u);
     // Head first: the last added comes first.
-    EXPECT_EQ(p[0], (PictureItem{'_', 2, 5, 1}));
-    EXPECT_EQ(p[1], (PictureItem{'O', 2, 4, 1}));
-    EXPECT_EQ(p[2], (PictureItem{'_', 2, 3, 1}));
-    EXPECT_EQ(p[3], (PictureItem{'_', 2, 2, 1}));
+    EXPECT_EQ(p[0], (storage::PictureItem{'_', 2, 5, 1}));
+    EXPECT_EQ(p[1], (storage::PictureItem{'O', 2, 4, 1}));
+    EXPECT_EQ(p[2], (storage::PictureItem{'_', 2, 3, 1}));
+    EXPECT_EQ(p[3], (storage::PictureItem{'_', 2, 2, 1}));
 }
 
 TEST(BuildPicture, DrawingLowOnTheGridIsMovedUpWhenDoubled) {
     GridModel g;
     g.SetSymbol(10, 100, 'C');
     g.AddLine(10, 100, 14, 100);
-    Picture p = g.BuildPicture(true, true);
+    storage::Picture p = g.BuildPicture(true, true);
     for (const auto& i : p) EXPECT_LE(i.Y, 127);
     EXPECT_EQ(find(p, 'C')->Y, 0);
     EXPECT_EQ(find(p, 501)->X, 20);
@@ -160,15 +161,15 @@ TEST(BuildPicture, DrawingLowOnTheGridIsMovedUpWhenDoubled) {
 
 TEST(ShowPicture, ProbeLooksOnlyAtEvenness) {
     GridModel g;
-    Picture even = {{'C', 2, 250, 200}, {'O', 2, 4, 6}};
-    Picture odd = {{'C', 2, 4, 6}, {'O', 2, 5, 6}};
+    storage::Picture even = {{'C', 2, 250, 200}, {'O', 2, 4, 6}};
+    storage::Picture odd = {{'C', 2, 4, 6}, {'O', 2, 5, 6}};
     EXPECT_TRUE(g.ShowPicture(even, true, true, false));
     EXPECT_FALSE(g.ShowPicture(odd, true, true, false));
 }
 
 TEST(ShowPicture, PlacesSymbolsBondsAndColours) {
     GridModel g;
-    Picture p = {{'C', 4, 3, 4}, {278, 2, 5, 4}, {256 + 1, 2, 4, 8}, {499, 9, 1, 1}, {499, 9, 9, 1}, {251, 2, 7, 7}};
+    storage::Picture p = {{'C', 4, 3, 4}, {278, 2, 5, 4}, {256 + 1, 2, 4, 8}, {499, 9, 1, 1}, {499, 9, 9, 1}, {251, 2, 7, 7}};
     EXPECT_TRUE(g.ShowPicture(p, false, true, false));
     EXPECT_EQ(g.GetSymbol(3, 4), 'C');
     EXPECT_EQ(g.GetCellColor(3, 4), clRed);
@@ -181,7 +182,7 @@ TEST(ShowPicture, PlacesSymbolsBondsAndColours) {
     EXPECT_EQ(g.Lines()[1]->Kind, 255);
     EXPECT_EQ(g.Lines()[1]->Color, clBlue);
     // A white bond erases the same bond in either direction.
-    Picture erase = {{499, 0, 9, 1}, {499, 0, 1, 1}};
+    storage::Picture erase = {{499, 0, 9, 1}, {499, 0, 1, 1}};
     g.ShowPicture(erase, false, false, false);
     EXPECT_EQ(g.Lines().size(), 1u);
 }
@@ -189,7 +190,7 @@ TEST(ShowPicture, PlacesSymbolsBondsAndColours) {
 TEST(ShowPicture, UnconvertiblePicturesClearTheGridAndRaise) {
     struct Case {
         const char* what;
-        Picture p;
+        storage::Picture p;
     } cases[] = {
         {"long bond of kind 0", {{'C', 2, 2, 2}, {500, 2, 4, 4}, {500, 2, 8, 4}}},
         {"outside the columns", {{'C', 2, 127, 2}}},
@@ -237,11 +238,11 @@ TEST(AnswerFile, OddCoordinatesLoadUnhalved) {
     GridModel a;
     a.SetSymbol(3, 4, 'N');
     a.AddLine(3, 4, 5, 4); // a short bond at (4, 4) when saved unscaled
-    Picture p = a.BuildPicture(false, false);
+    storage::Picture p = a.BuildPicture(false, false);
     BlockFile f;
     f.open(dir / "t.bin", BlockFile::Mode::Create);
     int16_t rec = 5;
-    WritePicture(p, f, rec);
+    storage::WritePicture(p, f, rec);
     f.close();
     GridModel b;
     b.LoadAnswerFile(dir / "t.bin", 5);
@@ -252,11 +253,11 @@ TEST(AnswerFile, OddCoordinatesLoadUnhalved) {
 
 TEST(AnswerFile, AllEvenStructureIsShownAtHalfSize) {
     vexlon::test::TempDir dir;
-    Picture p = {{'C', 2, 20, 10}, {'O', 2, 24, 10}};
+    storage::Picture p = {{'C', 2, 20, 10}, {'O', 2, 24, 10}};
     BlockFile f;
     f.open(dir / "s.bin", BlockFile::Mode::Create);
     int16_t rec = 0;
-    WritePicture(p, f, rec);
+    storage::WritePicture(p, f, rec);
     f.close();
     GridModel g;
     g.LoadAnswerFile(dir / "s.bin", 0);
@@ -287,7 +288,7 @@ TEST(AnswerFile, EmptyAnswerIsNothingToAnalyzeAndWritingNeverTruncates) {
     EXPECT_TRUE(slot.isOpen());
     EXPECT_EQ(slot.sizeInBlocks(), 81);
     slot.seek(0);
-    auto read = ReadPicture(slot);
+    auto read = storage::ReadPicture(slot);
     ASSERT_EQ(read.items.size(), 1u);
     EXPECT_EQ(read.items[0].Code, 'C');
 }
@@ -298,7 +299,7 @@ TEST(AnswerFile, HintAnswerIsTheWordHint) {
     g.WriteHintAnswer(dir / "atom.stu");
     BlockFile f;
     f.open(dir / "atom.stu", BlockFile::Mode::ReadOnly);
-    auto read = ReadPicture(f);
+    auto read = storage::ReadPicture(f);
     ASSERT_EQ(read.items.size(), 4u);
     std::string word;
     for (auto it = read.items.rbegin(); it != read.items.rend(); ++it) word.push_back(static_cast<char>(it->Code));

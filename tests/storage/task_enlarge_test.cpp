@@ -2,7 +2,7 @@
 #include "storage/codepage.h"
 #include "storage/engine_state.h"
 #include "storage/names.h"
-#include "storage/object_save.h"
+#include "authoring/object_save.h"
 #include "storage/task_file.h"
 #include "storage/text_record.h"
 
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace vexlon::storage;
+using vexlon::authoring::SaveText;
 using vexlon::test::TempDir;
 
 namespace {

@@ -45,7 +45,7 @@ protected:
         library = test::WriteSystemLibrary(dir.path());
         lib = " --system-library " + q(library);
     }
-    std::filesystem::path answer(const std::string& name, const grid::Picture& p) {
+    std::filesystem::path answer(const std::string& name, const storage::Picture& p) {
         std::filesystem::path path = dir / name;
         test::WriteAnswerFile(path, p);
         return path;
@@ -55,14 +55,14 @@ protected:
     std::string lib;
 };
 
-grid::Picture ethanolLeftToRight() {
+storage::Picture ethanolLeftToRight() {
     test::Molecule m;
     int c1 = m.atom("~", 10, 10), c2 = m.atom("~", 14, 10), o = m.atom("O", 18, 10), h = m.atom("H", 20, 10);
     m.chain({c1, c2, o, h});
     return test::Draw(m);
 }
 
-grid::Picture ethanolRightToLeft() {
+storage::Picture ethanolRightToLeft() {
     test::Molecule m;
     int h = m.atom("H", 30, 16), o = m.atom("O", 32, 16), c1 = m.atom("~", 36, 16), c2 = m.atom("~", 40, 16);
     m.chain({c2, c1, o, h});

@@ -27,14 +27,14 @@ namespace mol = vexlon::test::molecules;
 
 namespace {
 
-AnswerReading read(test::RecordingEngine& e, const grid::Picture& p, bool checkValences = true) {
+AnswerReading read(test::RecordingEngine& e, const storage::Picture& p, bool checkValences = true) {
     return test::ReadPictureAsAnswer(e.state, p, checkValences);
 }
 
 // Judges `answer` against `reference` as judging does: the reference is
 // read and keyed as a saved structure, the answer as an answer; keys, then
 // the stored picture read again and compared.
-bool judge(test::RecordingEngine& e, const grid::Picture& answer, const grid::Picture& reference,
+bool judge(test::RecordingEngine& e, const storage::Picture& answer, const storage::Picture& reference,
            bool checkValences = true) {
     AnswerReading a = read(e, answer, checkValences);
     AnswerReading r = read(e, reference, checkValences);
@@ -44,7 +44,7 @@ bool judge(test::RecordingEngine& e, const grid::Picture& answer, const grid::Pi
     return SameStructure(e.state, a.graph, std::move(stored));
 }
 
-grid::Picture variant(const Molecule& m, uint32_t seed) {
+storage::Picture variant(const Molecule& m, uint32_t seed) {
     Molecule placed = test::Relayout(test::Renumber(m, seed), seed * 7 + 1);
     test::DrawOptions o;
     o.seed = seed;
@@ -82,7 +82,7 @@ TEST(Key, BlockRoundTrip) {
 TEST(Key, KeepsThirtySlots) {
     test::RecordingEngine e;
     // Forty different lone symbols: forty histogram values do not fit.
-    grid::Picture p;
+    storage::Picture p;
     for (int i = 0; i < 40; ++i) p.push_back(test::Item('A' + i % 26, 4 * i, 10, i < 26 ? 2 : 3));
     AnswerReading a = read(e, p, false);
     ASSERT_TRUE(a.ok);
@@ -91,7 +91,7 @@ TEST(Key, KeepsThirtySlots) {
 
 TEST(Key, CountsBeyondSixteenBitsRaiseTheRangeError) {
     test::RecordingEngine e;
-    grid::Picture p;
+    storage::Picture p;
     for (int i = 0; i < 120; ++i) p.push_back(test::Item('Z', 2 * (i % 60), 2 * (i / 60), 12));
     EXPECT_THROW(read(e, p, false), storage::EngineRangeError);
 }
@@ -147,7 +147,7 @@ TEST(RingPerception, SecondPerceptionChangesNothing) {
 
 TEST(RingPerception, ArrowsKeepTheirKinds) {
     test::RecordingEngine e;
-    grid::Picture p = test::PictureFromArt({"N", "", "", "", "O"});
+    storage::Picture p = test::PictureFromArt({"N", "", "", "", "O"});
     test::AddLongBond(p, 10, 10, 10, 14, -1);
     AnswerReading a = read(e, p, false);
     std::multiset<int16_t> kinds;
@@ -175,7 +175,7 @@ TEST(Compare, SameMoleculeDrawnDifferently) {
         {"sixty atoms with explicit hydrogens", mol::PentylSteroidExplicit()},
     };
     for (auto& c : cases) {
-        grid::Picture reference = test::Draw(test::Relayout(c.m, 1000));
+        storage::Picture reference = test::Draw(test::Relayout(c.m, 1000));
         for (uint32_t seed = 1; seed <= 5; ++seed) {
             test::RecordingEngine e;
             EXPECT_TRUE(judge(e, variant(c.m, seed), reference)) << c.name << " seed " << seed;
@@ -338,16 +338,16 @@ TEST(Stored, MatchesStoredReadsKeyThenStructure) {
     storage::BlockFile f;
     f.open(dir / "t.stu", storage::BlockFile::Mode::Create);
     // Two stored structures: o-xylene in one Kekulé form, then butane.
-    grid::Picture xylene = variant(mol::OrthoXylene(0), 31);
-    grid::Picture butane = variant(mol::Butane(), 32);
+    storage::Picture xylene = variant(mol::OrthoXylene(0), 31);
+    storage::Picture butane = variant(mol::Butane(), 32);
     AnswerReading kx = read(e, xylene), kb = read(e, butane);
     f.writeBlockAt(0, kx.key.ToBlock());
     int16_t record = 1;
-    grid::WritePicture(xylene, f, record);
+    storage::WritePicture(xylene, f, record);
     int16_t second = record;
     f.writeBlockAt(second, kb.key.ToBlock());
     ++record;
-    grid::WritePicture(butane, f, record);
+    storage::WritePicture(butane, f, record);
 
     AnswerReading answer = read(e, variant(mol::OrthoXylene(1), 33));
     EXPECT_TRUE(MatchesStored(e.state, answer, f, 0));

@@ -3,7 +3,7 @@
 #include "engine_fixture.h"
 #include "picture_builder.h"
 
-#include "grid/symbol_codes.h"
+#include "storage/symbol_codes.h"
 #include "storage/errors.h"
 #include "structure/display.h"
 #include "structure/graph.h"
@@ -52,7 +52,7 @@ struct Labelled {
     LabelList labels;
 };
 
-Labelled labelled(test::RecordingEngine& e, const grid::Picture& p) {
+Labelled labelled(test::RecordingEngine& e, const storage::Picture& p) {
     StructureReading r = RecogniseEntries(e.state, EntriesOf(p));
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(BuildGraph(e.state, r.graph, r.segments));
@@ -61,7 +61,7 @@ Labelled labelled(test::RecordingEngine& e, const grid::Picture& p) {
 
 TEST(LabelProtons, TwoMethylsWithOneLabel) {
     test::RecordingEngine e;
-    grid::Picture p = test::PictureFromArt({"~-~"});
+    storage::Picture p = test::PictureFromArt({"~-~"});
     p.push_back(test::Label('a', 9, 9));
     p.push_back(test::Label('a', 13, 11));
     Labelled l = labelled(e, p);
@@ -77,7 +77,7 @@ TEST(LabelProtons, TwoMethylsWithOneLabel) {
 TEST(LabelProtons, CodesSortedAndHydroxylCounted) {
     test::RecordingEngine e;
     // Ethanol: "c" on the OH oxygen, "b" on CH2 in colour 14, "a" on CH3 in 13.
-    grid::Picture p = test::PictureFromArt({"~-~-OH"});
+    storage::Picture p = test::PictureFromArt({"~-~-OH"});
     p.push_back(test::Label('c', 14, 9));
     p.push_back(test::Label('b', 12, 11, 14));
     p.push_back(test::Label('a', 9, 11, 13));
@@ -90,8 +90,8 @@ TEST(LabelProtons, CodesSortedAndHydroxylCounted) {
 }
 
 // ~-~-O-H with labels a, b, c in colour 15 on C1, C2 and O.
-grid::Picture labelledEthanol() {
-    grid::Picture p = test::PictureFromArt({"~-~-O-H"});
+storage::Picture labelledEthanol() {
+    storage::Picture p = test::PictureFromArt({"~-~-O-H"});
     p.push_back(test::Label('a', 9, 9));
     p.push_back(test::Label('b', 12, 9));
     p.push_back(test::Label('c', 14, 11));
@@ -132,7 +132,7 @@ TEST(SplittingTable, NeedsGoodLabels) {
     test::RecordingEngine e;
     EXPECT_FALSE(SplittingTableOfEntries(e.state, EntriesOf(test::PictureFromArt({"~-~"})), chosen, base).ok);
     EXPECT_FALSE(e.said("Плохие метки для DNMR"));
-    grid::Picture p = test::PictureFromArt({"~-~"});
+    storage::Picture p = test::PictureFromArt({"~-~"});
     p.push_back(test::Label('a', 30, 30));
     EXPECT_FALSE(SplittingTableOfEntries(e.state, EntriesOf(p), chosen, base).ok);
     EXPECT_TRUE(e.said("Плохие метки для DNMR"));
@@ -144,7 +144,7 @@ TEST(TurnPicture, ShortBondsTurnWithThePicture) {
     } cases[] = {{256, 262}, {262, 256}, {257, 263}, {259, 265}, {265, 259}, {261, 267}, {267, 261}};
     for (const auto& c : cases) {
         test::RecordingEngine e;
-        grid::Picture p = {Item(c.code, 10, 10)};
+        storage::Picture p = {Item(c.code, 10, 10)};
         ASSERT_TRUE(TurnPicture(e.state, p, 'T', 10, 10));
         EXPECT_EQ(p[0].Code, c.turned) << c.code;
         EXPECT_EQ(p[0].ColorIndex, 2);
@@ -153,7 +153,7 @@ TEST(TurnPicture, ShortBondsTurnWithThePicture) {
 
 TEST(TurnPicture, QuarterTurnsAboutThePivot) {
     test::RecordingEngine e;
-    grid::Picture p = {Item('C', 14, 10), Item(501, 10, 13)};
+    storage::Picture p = {Item('C', 14, 10), Item(501, 10, 13)};
     ASSERT_TRUE(TurnPicture(e.state, p, 'R', 10, 10)); // counter-clockwise
     EXPECT_EQ(std::make_pair(p[0].X, p[0].Y), std::make_pair(int16_t(10), int16_t(6)));
     EXPECT_EQ(std::make_pair(p[1].X, p[1].Y), std::make_pair(int16_t(13), int16_t(10)));
@@ -164,8 +164,8 @@ TEST(TurnPicture, QuarterTurnsAboutThePivot) {
 
 TEST(TurnPicture, RefusesToLeaveTheField) {
     test::RecordingEngine e;
-    grid::Picture p = {Item('C', 60, 70), Item('O', 60, 0)};
-    grid::Picture before = p;
+    storage::Picture p = {Item('C', 60, 70), Item('O', 60, 0)};
+    storage::Picture before = p;
     EXPECT_FALSE(TurnPicture(e.state, p, 'R', 60, 60));
     EXPECT_TRUE(e.said("Вращаем. граф выходит за гран. поля"));
     EXPECT_EQ(p, before);
@@ -173,7 +173,7 @@ TEST(TurnPicture, RefusesToLeaveTheField) {
 
 TEST(FindAndRemove, LongBondsSymbolsAndShortBonds) {
     test::RecordingEngine e;
-    grid::Picture base = {Item(501, 10, 10), Item(501, 20, 10), Item('C', 10, 10), Item(256, 15, 15),
+    storage::Picture base = {Item(501, 10, 10), Item(501, 20, 10), Item('C', 10, 10), Item(256, 15, 15),
                           Item(262, 15, 15), Item('O', 15, 15)};
     struct Case {
         const char* name;
@@ -189,10 +189,10 @@ TEST(FindAndRemove, LongBondsSymbolsAndShortBonds) {
         {"nothing there", 'S', PackCell(30, 30), 0, 0, {0, 1, 2, 3, 4, 5}},
     };
     for (const auto& c : cases) {
-        grid::Picture p = base;
+        storage::Picture p = base;
         bool found = FindAndRemovePictureItem(e.state, p, c.kind, c.cell1, c.cell2, c.code, false);
         EXPECT_EQ(found, c.left.size() < base.size()) << c.name;
-        grid::Picture expected;
+        storage::Picture expected;
         for (size_t i : c.left) expected.push_back(base[i]);
         EXPECT_EQ(p, expected) << c.name;
     }
@@ -200,7 +200,7 @@ TEST(FindAndRemove, LongBondsSymbolsAndShortBonds) {
 
 TEST(FindAndRemove, EraseFirstOnTheDisplay) {
     test::RecordingEngine e;
-    grid::Picture p = {Item(501, 10, 10), Item(501, 20, 10), Item('C', 5, 5)};
+    storage::Picture p = {Item(501, 10, 10), Item(501, 20, 10), Item('C', 5, 5)};
     ASSERT_TRUE(FindAndRemovePictureItem(e.state, p, 'D', PackCell(10, 10), PackCell(20, 10), 0, true));
     ASSERT_TRUE(FindAndRemovePictureItem(e.state, p, 'S', PackCell(5, 5), 0, 0, true));
     ASSERT_EQ(e.display.events.size(), 2u);
@@ -235,7 +235,7 @@ TEST(ChooseColours, ArrowsAndEnter) {
 }
 
 TEST(RecolourPicture, FirstColourForAtomsAndPlainBonds) {
-    grid::Picture p = {Item('C', 1, 1), Item('7', 2, 1), Item(278, 3, 1), Item(259, 4, 1), Item(502, 5, 1),
+    storage::Picture p = {Item('C', 1, 1), Item('7', 2, 1), Item(278, 3, 1), Item(259, 4, 1), Item(502, 5, 1),
                        Item(499, 6, 1), Item('+', 7, 1), Item(300, 8, 1)};
     RecolourPicture(p, {1024, 2048});
     std::vector<int> colours;
@@ -255,7 +255,7 @@ TEST(Display, DrawingItems) {
     const auto& ev = e.display.events;
     ASSERT_EQ(ev.size(), 2u + 5u + 4u);
     EXPECT_EQ(std::make_tuple(ev[0].kind, ev[0].x1, ev[0].code, ev[0].color),
-              std::make_tuple(Event::Cell, 5, grid::EngineCodeToGrid(0x80), 0));
+              std::make_tuple(Event::Cell, 5, storage::EngineCodeToGrid(0x80), 0));
     EXPECT_EQ(std::make_tuple(ev[1].kind, ev[1].code, ev[1].color), std::make_tuple(Event::Cell, 0, 16));
     for (int i = 2; i < 6; ++i) EXPECT_EQ(ev[i].kind, Event::Erase);
     EXPECT_EQ(std::make_tuple(ev[6].kind, ev[6].x1, ev[6].y1, ev[6].x2, ev[6].y2, ev[6].code, ev[6].color),
@@ -265,7 +265,7 @@ TEST(Display, DrawingItems) {
 
 TEST(Display, ShowingPictures) {
     test::RecordingEngine e;
-    grid::Picture p = {Item('C', 1, 1, 2)};
+    storage::Picture p = {Item('C', 1, 1, 2)};
     ShowPictureOnDisplay(e.state, p, true);
     ShowPictureInColor(e.state, p, 5);
     ShowPictureInColor(e.state, p, 16);

@@ -1,6 +1,6 @@
 #include "picture_builder.h"
 
-#include "grid/symbol_codes.h"
+#include "storage/symbol_codes.h"
 #include "storage/codepage.h"
 #include "storage/names.h"
 #include "storage/task_file.h"
@@ -26,7 +26,7 @@ int codeOfChar(char32_t c) {
     case U'‖': return 263;
     case U'\\': return 265;
     case U'⑊': return 266;
-    case U'~': return grid::kSuperPointCode;
+    case U'~': return storage::kSuperPointCode;
     default: break;
     }
     std::string utf8;
@@ -41,12 +41,12 @@ std::vector<char32_t> codePoints(const std::string& s) {
     return out;
 }
 
-int atomCode(char32_t c) { return c == U'~' ? grid::kSuperPointCode : codeOfChar(c); }
+int atomCode(char32_t c) { return c == U'~' ? storage::kSuperPointCode : codeOfChar(c); }
 
 } // namespace
 
-grid::PictureItem Item(int code, int x, int y, int color) {
-    grid::PictureItem it;
+storage::PictureItem Item(int code, int x, int y, int color) {
+    storage::PictureItem it;
     it.Code = static_cast<int16_t>(code);
     it.ColorIndex = static_cast<int16_t>(color);
     it.X = static_cast<int16_t>(x);
@@ -54,15 +54,15 @@ grid::PictureItem Item(int code, int x, int y, int color) {
     return it;
 }
 
-grid::PictureItem Label(char c, int x, int y, int color) { return Item(static_cast<uint8_t>(c), x, y, color); }
+storage::PictureItem Label(char c, int x, int y, int color) { return Item(static_cast<uint8_t>(c), x, y, color); }
 
-void AddLongBond(grid::Picture& picture, int x1, int y1, int x2, int y2, int kind, int color) {
+void AddLongBond(storage::Picture& picture, int x1, int y1, int x2, int y2, int kind, int color) {
     picture.push_back(Item(500 + kind, x1, y1, color));
     picture.push_back(Item(500 + kind, x2, y2, color));
 }
 
-grid::Picture PictureFromArt(const std::vector<std::string>& rows, int color, int x0, int y0) {
-    grid::Picture p;
+storage::Picture PictureFromArt(const std::vector<std::string>& rows, int color, int x0, int y0) {
+    storage::Picture p;
     for (size_t r = 0; r < rows.size(); ++r) {
         std::vector<char32_t> cps = codePoints(rows[r]);
         for (size_t c = 0; c < cps.size(); ++c) {
@@ -81,9 +81,9 @@ void Molecule::chain(std::initializer_list<int> ids, int kind) {
     }
 }
 
-grid::Picture Draw(const Molecule& m, const DrawOptions& o) {
+storage::Picture Draw(const Molecule& m, const DrawOptions& o) {
     // Units that must stay together: one item, or the two items of a long bond.
-    std::vector<std::vector<grid::PictureItem>> units;
+    std::vector<std::vector<storage::PictureItem>> units;
     std::set<std::pair<int, int>> occupied;
     for (const auto& a : m.atoms) {
         std::vector<char32_t> cps = codePoints(a.text);
@@ -108,13 +108,13 @@ grid::Picture Draw(const Molecule& m, const DrawOptions& o) {
             units.push_back({Item(255 + b.kind + 3 * direction, mx, my, A.color)});
             occupied.insert({mx, my});
         } else {
-            grid::Picture pair;
+            storage::Picture pair;
             AddLongBond(pair, x1, y1, x2, y2, b.kind, A.color);
             units.push_back(pair);
         }
     }
     if (o.seed != 0) std::shuffle(units.begin(), units.end(), rng);
-    grid::Picture p;
+    storage::Picture p;
     for (const auto& u : units) p.insert(p.end(), u.begin(), u.end());
     return p;
 }
@@ -148,7 +148,7 @@ Molecule Renumber(const Molecule& m, uint32_t seed) {
     return out;
 }
 
-structure::AnswerReading ReadPictureAsAnswer(storage::EngineState& state, const grid::Picture& picture,
+structure::AnswerReading ReadPictureAsAnswer(storage::EngineState& state, const storage::Picture& picture,
                                              bool checkValences) {
     return structure::ReadAnswerEntries(state, structure::EntriesOf(picture), checkValences, true);
 }
@@ -159,25 +159,25 @@ void MakeTaskFile(const std::filesystem::path& path, int blocks) {
 }
 
 void StoreStructure(storage::EngineState& state, const std::filesystem::path& task, const std::string& name,
-                    const grid::Picture& picture) {
+                    const storage::Picture& picture) {
     structure::AnswerReading saved = ReadPictureAsAnswer(state, picture, true);
     if (!saved.ok) throw std::runtime_error("structure " + name + " fails its checks");
     storage::BlockFile f;
     f.open(task);
     storage::NameCode code = storage::NameFromString(name);
-    int16_t length = static_cast<int16_t>(grid::PictureBlocks(picture.size()) + 1);
+    int16_t length = static_cast<int16_t>(storage::PictureBlocks(picture.size()) + 1);
     storage::AddResult added = storage::AddRecord(state, f, 1, code.code, length);
     if (!code.ok || !added.ok) throw std::runtime_error("cannot add record " + name);
     f.writeBlockAt(added.firstBlock, saved.key.ToBlock());
     int16_t record = static_cast<int16_t>(added.firstBlock + 1);
-    grid::WritePicture(picture, f, record);
+    storage::WritePicture(picture, f, record);
 }
 
-void WriteAnswerFile(const std::filesystem::path& path, const grid::Picture& picture) {
+void WriteAnswerFile(const std::filesystem::path& path, const storage::Picture& picture) {
     storage::BlockFile f;
     f.open(path, storage::BlockFile::Mode::Create);
     int16_t record = 0;
-    grid::WritePicture(picture, f, record);
+    storage::WritePicture(picture, f, record);
 }
 
 } // namespace vexlon::test

@@ -13,7 +13,7 @@
 //   space      nothing
 //   anything else: that character (CP866) as a symbol
 // Every item takes the given colour (2, the answer colour, by default).
-#include "grid/picture.h"
+#include "storage/picture.h"
 #include "structure/recognition.h"
 
 #include <cstdint>
@@ -23,15 +23,15 @@
 
 namespace vexlon::test {
 
-grid::Picture PictureFromArt(const std::vector<std::string>& rows, int color = 2, int x0 = 10, int y0 = 10);
+storage::Picture PictureFromArt(const std::vector<std::string>& rows, int color = 2, int x0 = 10, int y0 = 10);
 
 // Items one by one.
-grid::PictureItem Item(int code, int x, int y, int color = 2);
+storage::PictureItem Item(int code, int x, int y, int color = 2);
 // The two items of a long bond: code 500 + kind (kind 1..3, or -1..-3 for an
 // arrow pointing at the end).
-void AddLongBond(grid::Picture& picture, int x1, int y1, int x2, int y2, int kind = 1, int color = 2);
+void AddLongBond(storage::Picture& picture, int x1, int y1, int x2, int y2, int kind = 1, int color = 2);
 // A label (colour 13..15) with a CP866 character.
-grid::PictureItem Label(char c, int x, int y, int color = 15);
+storage::PictureItem Label(char c, int x, int y, int color = 15);
 
 // A molecule: atoms written as texts ("~", "C", "OH", "CH3") at cells, bonds
 // between atoms. Bonds end on the atom's `bondAt` character (0: the first).
@@ -64,7 +64,7 @@ struct DrawOptions {
     bool reverseBonds = false; // draw every undirected bond from its second atom
     int dx = 0, dy = 0;        // move the whole drawing
 };
-grid::Picture Draw(const Molecule& molecule, const DrawOptions& options = {});
+storage::Picture Draw(const Molecule& molecule, const DrawOptions& options = {});
 
 // The same molecule with its atoms placed afresh on free cells far enough
 // apart that no two atoms touch; all its bonds then become long bonds.
@@ -73,7 +73,7 @@ Molecule Relayout(const Molecule& molecule, uint32_t seed);
 Molecule Renumber(const Molecule& molecule, uint32_t seed);
 
 // Builds a picture and reads it as an answer (or a structure being saved).
-structure::AnswerReading ReadPictureAsAnswer(storage::EngineState& state, const grid::Picture& picture,
+structure::AnswerReading ReadPictureAsAnswer(storage::EngineState& state, const storage::Picture& picture,
                                              bool checkValences = true);
 
 // A task file with room for structures (section S of `blocks`, T of 20).
@@ -81,8 +81,8 @@ void MakeTaskFile(const std::filesystem::path& path, int blocks = 60);
 // Stores a picture as a structure record the way saving does: checked and
 // keyed as an answer, then key block and picture. Throws when it fails.
 void StoreStructure(storage::EngineState& state, const std::filesystem::path& task, const std::string& name,
-                    const grid::Picture& picture);
+                    const storage::Picture& picture);
 // Writes a picture at record 0 of a new answer file.
-void WriteAnswerFile(const std::filesystem::path& path, const grid::Picture& picture);
+void WriteAnswerFile(const std::filesystem::path& path, const storage::Picture& picture);
 
 } // namespace vexlon::test

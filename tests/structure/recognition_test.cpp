@@ -4,10 +4,10 @@
 #include "picture_builder.h"
 #include "test_util.h"
 
-#include "grid/picture.h"
+#include "storage/picture.h"
 #include "storage/errors.h"
 #include "storage/names.h"
-#include "structure/fuzz_entry.h"
+#include "fuzz_entry.h"
 #include "structure/recognition.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ namespace {
 constexpr int kAnswer = 1024; // colour 2
 constexpr int16_t C = 67 + kAnswer, H = 72 + kAnswer, O = 79 + kAnswer;
 
-Graph built(storage::EngineState& state, const grid::Picture& picture, bool* ok = nullptr) {
+Graph built(storage::EngineState& state, const storage::Picture& picture, bool* ok = nullptr) {
     StructureReading r = RecogniseEntries(state, EntriesOf(picture));
     bool built = r.ok && BuildGraph(state, r.graph, r.segments);
     if (ok) *ok = built;
@@ -134,7 +134,7 @@ TEST(Bonds, ShortBondDirections) {
 
 TEST(Bonds, DirectedLongBondKinds) {
     test::RecordingEngine e;
-    grid::Picture p = {Item('C', 10, 10), Item('O', 20, 10)};
+    storage::Picture p = {Item('C', 10, 10), Item('O', 20, 10)};
     AddLongBond(p, 10, 10, 20, 10, -1);
     Graph g = built(e.state, p);
     EXPECT_EQ(arcsOf(g, find(g, C)), (std::multiset<std::pair<int16_t, int16_t>>{{O, -301}}));
@@ -143,7 +143,7 @@ TEST(Bonds, DirectedLongBondKinds) {
 
 TEST(Bonds, MissingEndGivesMessageMarkAndNoGraph) {
     test::RecordingEngine e;
-    grid::Picture p = {Item('C', 10, 10)};
+    storage::Picture p = {Item('C', 10, 10)};
     AddLongBond(p, 10, 10, 20, 12);
     bool ok = true;
     Graph g = built(e.state, p, &ok);
@@ -157,7 +157,7 @@ TEST(Bonds, MissingEndGivesMessageMarkAndNoGraph) {
 
 TEST(BendPoints, JoinTwoLongBonds) {
     test::RecordingEngine e;
-    grid::Picture p = {Item('C', 10, 10), Item('&', 20, 4), Item('O', 30, 10)};
+    storage::Picture p = {Item('C', 10, 10), Item('&', 20, 4), Item('O', 30, 10)};
     AddLongBond(p, 10, 10, 20, 4);
     AddLongBond(p, 20, 4, 30, 10);
     bool ok = false;
@@ -186,7 +186,7 @@ TEST(BendPoints, ContinuationRules) {
     };
     for (const auto& c : cases) {
         test::RecordingEngine e;
-        grid::Picture p = {Item('C', 10, 10), Item('&', 20, 4), Item('O', 30, 10)};
+        storage::Picture p = {Item('C', 10, 10), Item('&', 20, 4), Item('O', 30, 10)};
         if (c.firstTowardsBend) AddLongBond(p, 10, 10, 20, 4, c.kind1);
         else AddLongBond(p, 20, 4, 10, 10, c.kind1);
         if (c.secondFromBend) AddLongBond(p, 20, 4, 30, 10, c.kind2);
@@ -210,11 +210,11 @@ TEST(BendPoints, ContinuationRules) {
 TEST(BendPoints, MalformedOnesAreRefused) {
     struct Case {
         const char* name;
-        grid::Picture picture;
+        storage::Picture picture;
     };
     std::vector<Case> cases;
     {
-        grid::Picture p = {Item('C', 10, 10), Item('&', 20, 4), Item('O', 30, 10), Item('N', 20, 20)};
+        storage::Picture p = {Item('C', 10, 10), Item('&', 20, 4), Item('O', 30, 10), Item('N', 20, 20)};
         AddLongBond(p, 10, 10, 20, 4);
         AddLongBond(p, 20, 4, 30, 10);
         AddLongBond(p, 20, 4, 20, 20);
@@ -235,7 +235,7 @@ TEST(BendPoints, MalformedOnesAreRefused) {
 TEST(Regrouping, BondsMoveToTheLeftmostSymbol) {
     test::RecordingEngine e;
     // "CH3" with the bond drawn to the "3".
-    grid::Picture p = {Item('C', 10, 10), Item('H', 11, 10), Item('3', 12, 10), Item('O', 12, 20)};
+    storage::Picture p = {Item('C', 10, 10), Item('H', 11, 10), Item('3', 12, 10), Item('O', 12, 20)};
     AddLongBond(p, 12, 10, 12, 20);
     Graph g = built(e.state, p);
     int c = find(g, C), three = find(g, '3' + kAnswer), o = find(g, O);
@@ -254,7 +254,7 @@ TEST(Regrouping, BondsMoveToTheLeftmostSymbol) {
 
 TEST(Labels, LabelMarksItsOneNeighbour) {
     test::RecordingEngine e;
-    grid::Picture p = {Item('O', 10, 10), test::Label('a', 11, 11, 14)};
+    storage::Picture p = {Item('O', 10, 10), test::Label('a', 11, 11, 14)};
     StructureReading r = RecogniseEntries(e.state, EntriesOf(p));
     ASSERT_EQ(r.labels.size(), 1u);
     ASSERT_TRUE(CheckLabels(e.state, r.labels, r.graph, true));
@@ -265,7 +265,7 @@ TEST(Labels, LabelMarksItsOneNeighbour) {
 TEST(Labels, BadLabelsAreRefused) {
     struct Case {
         const char* name;
-        grid::Picture picture;
+        storage::Picture picture;
         const char* message;
         int markX, markY; // the symbol drawn in colour 4
     } cases[] = {
@@ -295,7 +295,7 @@ TEST(Labels, BadLabelsAreRefused) {
 
 TEST(Labels, PictureOfLabelsOnlyHasNoVertices) {
     test::RecordingEngine e;
-    grid::Picture p = {test::Label('a', 10, 10, 13), test::Label('b', 12, 10, 14), Item('C', 14, 10, 15)};
+    storage::Picture p = {test::Label('a', 10, 10, 13), test::Label('b', 12, 10, 14), Item('C', 14, 10, 15)};
     StructureReading r = RecogniseEntries(e.state, EntriesOf(p));
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.graph.Empty());
@@ -359,11 +359,11 @@ TEST(Valences, EmptyTablesLetEverythingPass) {
 TEST(AnswerFile, ReadFromRecordZeroAsWritten) {
     test::TempDir dir;
     test::RecordingEngine e;
-    grid::Picture p = PictureFromArt({"~-~-OH"});
+    storage::Picture p = PictureFromArt({"~-~-OH"});
     storage::BlockFile f;
     f.open(dir / "atom.stu", storage::BlockFile::Mode::Create);
     int16_t record = 0;
-    grid::WritePicture(p, f, record);
+    storage::WritePicture(p, f, record);
     AnswerReading fromFile = ReadAnswer(e.state, f, 0, true, true);
     AnswerReading fromMemory = test::ReadPictureAsAnswer(e.state, p);
     ASSERT_TRUE(fromFile.ok);
@@ -381,7 +381,7 @@ TEST(AnswerFile, KeyBlockInFrontIsSkipped) {
     key.setWord(0, storage::kGapCode);
     f.writeBlockAt(0, key);
     int16_t record = 1;
-    grid::WritePicture(PictureFromArt({"~"}), f, record);
+    storage::WritePicture(PictureFromArt({"~"}), f, record);
     f.seek(0);
     StructureReading r = ReadStructure(e.state, f);
     EXPECT_EQ(r.graph.Count(), 1);
@@ -427,7 +427,7 @@ TEST(Malformed, RandomBytesThroughTheFuzzEntry) {
 
 TEST(Malformed, ThousandLabels) {
     test::RecordingEngine e;
-    grid::Picture p = {Item('O', 50, 15)};
+    storage::Picture p = {Item('O', 50, 15)};
     for (int i = 0; i < 1000; ++i) p.push_back(test::Label('a', 10 + i % 100, 10 + i / 100));
     AnswerReading a = test::ReadPictureAsAnswer(e.state, p);
     EXPECT_FALSE(a.ok);
@@ -440,7 +440,7 @@ TEST(Stages, DialogStyleReadingKeepsEverySymbol) {
     // Letters with names beside them, joined by an arrow: the dialog loader
     // takes the symbols, the arcs and the adjacency links.
     test::RecordingEngine e;
-    grid::Picture p = {Item(0x92, 10, 10, 4), Item('1', 11, 10, 4), Item('2', 12, 10, 4), Item('?', 10, 20, 4)};
+    storage::Picture p = {Item(0x92, 10, 10, 4), Item('1', 11, 10, 4), Item('2', 12, 10, 4), Item('?', 10, 20, 4)};
     AddLongBond(p, 10, 20, 10, 10, -1, 4);
     StructureReading r = RecogniseEntries(e.state, EntriesOf(p));
     ASSERT_TRUE(r.ok);

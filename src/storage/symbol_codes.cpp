@@ -1,8 +1,8 @@
-#include "grid/symbol_codes.h"
+#include "storage/symbol_codes.h"
 
 #include <array>
 
-namespace vexlon::grid {
+namespace vexlon::storage {
 
 namespace {
 // Grid 0x80..0xBF to engine; only 0x80 and 0xB0..0xBF are reached by cells.
@@ -71,4 +71,4 @@ std::string WindowTextToEngine(const std::string& cp1251) {
     return out;
 }
 
-} // namespace vexlon::grid
+} // namespace vexlon::storage

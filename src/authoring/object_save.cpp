@@ -1,6 +1,6 @@
-// Saving a drawing into section S: the dialog graph, a structure with its
-// key block, or a picture.
-#include "storage/object_save.h"
+// Saving a drawing into section S (the dialog graph, a structure with its
+// key block, or a picture) and a text into section T.
+#include "authoring/object_save.h"
 
 #include "dialog/graph.h"
 #include "dialog/graph_load.h"
@@ -10,9 +10,19 @@
 #include "storage/task_file.h"
 #include "structure/recognition.h"
 
-namespace vexlon::storage {
+namespace vexlon::authoring {
+
+using namespace storage;
 
 namespace {
+
+bool writeText(EngineState& state, const std::filesystem::path& task, const std::string& name, const TextLines& lines) {
+    BlockFile file;
+    file.open(task);
+    TaskBases bases = SectionBases(file.readBlockAt(0));
+    return WriteTextLines(state, file, bases.t, name, lines);
+}
+
 
 constexpr const char* kAnswerFileName = "atom.stu";
 constexpr int kSaveAnswerBlocks = 80;
@@ -28,7 +38,7 @@ struct AttemptFiles {
     }
 };
 
-bool saveAttempt(EngineState& state, const std::filesystem::path& task, int16_t code, const grid::Picture& picture) {
+bool saveAttempt(EngineState& state, const std::filesystem::path& task, int16_t code, const storage::Picture& picture) {
     AttemptFiles files(state);
     const std::filesystem::path answer = state.home / kAnswerFileName;
     {
@@ -68,12 +78,12 @@ bool saveAttempt(EngineState& state, const std::filesystem::path& task, int16_t 
     Block key;
     if (structure) {
         int16_t record = 0;
-        grid::WritePicture(picture, state.AnswerFile, record);
+        storage::WritePicture(picture, state.AnswerFile, record);
         structure::AnswerReading reading = structure::ReadAnswer(state, state.AnswerFile, 0, true, true);
         if (!reading.ok) return false;
         key = reading.key.ToBlock();
     }
-    const int16_t length = checked16(grid::PictureBlocks(picture.size()) + (structure ? 1 : 0));
+    const int16_t length = checked16(storage::PictureBlocks(picture.size()) + (structure ? 1 : 0));
     AddResult added = AddRecord(state, state.TaskMain, 1, code, length);
     if (!added.ok) return false;
     int16_t record = added.firstBlock;
@@ -81,14 +91,14 @@ bool saveAttempt(EngineState& state, const std::filesystem::path& task, int16_t 
         state.TaskMain.writeBlockAt(record, key);
         record = add16(record, 1);
     }
-    grid::WritePicture(picture, state.TaskMain, record);
+    storage::WritePicture(picture, state.TaskMain, record);
     return true;
 }
 
 } // namespace
 
 bool SaveObject(EngineState& state, const std::filesystem::path& task, const std::string& name,
-                const grid::Picture& picture) {
+                const storage::Picture& picture) {
     NameCode nc = NameFromString(name);
     if (!nc.ok) return false;
     if (saveAttempt(state, task, nc.code, picture)) return true;
@@ -96,4 +106,11 @@ bool SaveObject(EngineState& state, const std::filesystem::path& task, const std
     return saveAttempt(state, task, nc.code, picture);
 }
 
-} // namespace vexlon::storage
+bool SaveText(EngineState& state, const std::filesystem::path& task, const std::string& name, const TextLines& lines) {
+    if (!NameFromString(name).ok) return false;
+    if (writeText(state, task, name, lines)) return true;
+    if (!EnlargeTaskFile(state, task)) return false;
+    return writeText(state, task, name, lines);
+}
+
+} // namespace vexlon::authoring

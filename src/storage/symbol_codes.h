@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vexlon::grid {
+namespace vexlon::storage {
 
 constexpr int kSuperPointCode = 278;   // a bare vertex, "~" on the grid
 constexpr int kShortBondFirst = 256;   // 256..267
@@ -26,4 +26,4 @@ int EngineCodeToGrid(int engineCode);
 std::string EngineTextToWindow(const std::string& cp866);
 std::string WindowTextToEngine(const std::string& cp1251);
 
-} // namespace vexlon::grid
+} // namespace vexlon::storage

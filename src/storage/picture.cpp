@@ -1,9 +1,9 @@
-#include "grid/picture.h"
+#include "storage/picture.h"
 
 #include "storage/errors.h"
 #include "storage/names.h"
 
-namespace vexlon::grid {
+namespace vexlon::storage {
 
 using storage::Block;
 using storage::checked16;
@@ -67,4 +67,4 @@ ReadPictureResult ReadPicture(storage::BlockFile& file) {
     return result;
 }
 
-} // namespace vexlon::grid
+} // namespace vexlon::storage

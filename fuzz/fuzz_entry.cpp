@@ -1,4 +1,4 @@
-#include "structure/fuzz_entry.h"
+#include "fuzz_entry.h"
 
 #include "storage/engine_state.h"
 #include "storage/engine_views.h"
@@ -54,9 +54,9 @@ void FuzzStructureReader(const uint8_t* data, size_t size) {
         chosen[1] = chosen[3] = true;
         SplittingTableOfEntries(state, entries, chosen, {});
 
-        grid::Picture picture;
+        storage::Picture picture;
         for (const auto& e : entries) {
-            grid::PictureItem item;
+            storage::PictureItem item;
             item.Code = static_cast<int16_t>(e.Word0 % 512);
             item.ColorIndex = static_cast<int16_t>(e.Word0 / 512);
             item.X = static_cast<int16_t>(e.Word1 / 128);

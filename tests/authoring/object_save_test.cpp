@@ -1,4 +1,4 @@
-#include "storage/object_save.h"
+#include "authoring/object_save.h"
 
 #include "dialog/graph_drawing.h"
 #include "storage/catalog_listing.h"
@@ -12,20 +12,21 @@
 
 using namespace vexlon;
 using namespace vexlon::storage;
+using vexlon::authoring::SaveObject;
 using test::GraphDrawing;
 using test::TempDir;
 
 namespace {
 
-grid::Picture row(const std::string& text, int x, int y) {
-    grid::Picture p;
+storage::Picture row(const std::string& text, int x, int y) {
+    storage::Picture p;
     for (char c : text) p.push_back({static_cast<int16_t>(c), 2, static_cast<int16_t>(x++), static_cast<int16_t>(y)});
     return p;
 }
 
 // CH3-OH with a long bond.
-grid::Picture methanol() {
-    grid::Picture p = row("CH3", 10, 10);
+storage::Picture methanol() {
+    storage::Picture p = row("CH3", 10, 10);
     auto oh = row("OH", 16, 10);
     p.insert(p.end(), oh.begin(), oh.end());
     p.push_back({501, 2, 12, 10});
@@ -34,8 +35,8 @@ grid::Picture methanol() {
 }
 
 // A carbon with five bonds: refused by the valence check.
-grid::Picture overloadedCarbon() {
-    grid::Picture p = row("C", 10, 10);
+storage::Picture overloadedCarbon() {
+    storage::Picture p = row("C", 10, 10);
     const int ends[5][2] = {{10, 6}, {10, 14}, {6, 10}, {14, 10}, {14, 14}};
     for (auto e : ends) {
         p.push_back({'H', 2, static_cast<int16_t>(e[0]), static_cast<int16_t>(e[1])});
@@ -99,7 +100,7 @@ struct Saving {
 TEST(SaveObject, TheGraphIsSavedAsAPlainPictureWithoutChecksReusingItsBlock) {
     Saving s;
     auto before = std::filesystem::file_size(s.task);
-    grid::Picture drawing = overloadedCarbon(); // 16 items would need two blocks; take 15
+    storage::Picture drawing = overloadedCarbon(); // 16 items would need two blocks; take 15
     drawing.resize(15);
     ASSERT_TRUE(SaveObject(s.state, s.task, "+++", drawing));
     EXPECT_EQ(std::filesystem::file_size(s.task), before);
@@ -110,7 +111,7 @@ TEST(SaveObject, TheGraphIsSavedAsAPlainPictureWithoutChecksReusingItsBlock) {
     BlockFile f;
     f.open(s.task, BlockFile::Mode::ReadOnly);
     f.seek(2);
-    auto back = grid::ReadPicture(f);
+    auto back = storage::ReadPicture(f);
     EXPECT_FALSE(back.hadKeyBlock);
     EXPECT_EQ(back.items.size(), 15u);
 }

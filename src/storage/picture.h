@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vexlon::grid {
+namespace vexlon::storage {
 
 struct PictureItem {
     int16_t Code = 0;       // engine symbol code
@@ -39,4 +39,4 @@ ReadPictureResult ReadPicture(storage::BlockFile& file);
 // Blocks a picture of n items takes.
 inline int PictureBlocks(size_t n) { return static_cast<int>(n / 16 + 1); }
 
-} // namespace vexlon::grid
+} // namespace vexlon::storage

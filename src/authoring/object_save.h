@@ -1,0 +1,28 @@
+#pragma once
+// Saving drawings and texts into a task file.
+#include "storage/picture.h"
+#include "storage/engine_state.h"
+#include "storage/task_enlarge.h"
+#include "storage/text_record.h"
+
+#include <filesystem>
+#include <string>
+
+namespace vexlon::authoring {
+
+using storage::EngineState;
+using storage::TextLines;
+
+
+// Saves a drawing into section S under `name`: the dialog graph for "+++",
+// a structure with its key when the graph has a Structure vertex of that
+// name, else a picture. Enlarges the file once when the first attempt fails.
+bool SaveObject(EngineState& state, const std::filesystem::path& task, const std::string& name,
+                const storage::Picture& picture);
+
+// Saves lines (window code page) as a text of section T; enlarges the file
+// once when they do not fit. False when the name is invalid or the text still
+// does not fit.
+bool SaveText(EngineState& state, const std::filesystem::path& task, const std::string& name, const TextLines& lines);
+
+} // namespace vexlon::authoring
