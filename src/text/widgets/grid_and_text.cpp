@@ -220,8 +220,18 @@ QSize TGridAndTextObject::ContentSize() {
     return contentSize_;
 }
 
+void TGridAndTextObject::watchScrollArea() {
+    QScrollArea* area = scrollArea();
+    if (!area || watchedViewport_ == area->viewport()) return;
+    watchedViewport_ = area->viewport();
+    watchedViewport_->installEventFilter(this);
+    area->viewport()->setMouseTracking(true);
+    applyColor();
+}
+
 void TGridAndTextObject::FitToContent() {
     fitPending_ = false;
+    watchScrollArea();
     const QSize size = ContentSize();
     if (this->size() != size) resize(size);
     updateGeometry();
@@ -245,12 +255,7 @@ void TGridAndTextObject::paintEvent(QPaintEvent*) {
     notified_ = false;
     if (!picture_) buildPicture();
     if (size() != contentSize_) scheduleFit();
-    if (QScrollArea* area = scrollArea(); area && watchedViewport_ != area->viewport()) {
-        watchedViewport_ = area->viewport();
-        watchedViewport_->installEventFilter(this);
-        area->viewport()->setMouseTracking(true);
-        applyColor();
-    }
+    watchScrollArea();
     QPainter p(this);
     p.fillRect(rect(), color_);
     p.drawPicture(0, 0, *picture_);
@@ -258,7 +263,7 @@ void TGridAndTextObject::paintEvent(QPaintEvent*) {
 
 void TGridAndTextObject::mouseMoveEvent(QMouseEvent* event) {
     emit OnMouseMoving();
-    QWidget::mouseMoveEvent(event);
+    event->accept(); // not again through the scroll area
 }
 
 bool TGridAndTextObject::eventFilter(QObject* watched, QEvent* event) {
