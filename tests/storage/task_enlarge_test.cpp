@@ -1,6 +1,7 @@
 #include "storage/catalog_listing.h"
 #include "storage/codepage.h"
 #include "storage/engine_state.h"
+#include "storage/errors.h"
 #include "storage/names.h"
 #include "authoring/object_save.h"
 #include "storage/task_file.h"
@@ -60,8 +61,8 @@ TEST(SaveText, AFullTemplateIsEnlargedOnceAndTheTextThenFits) {
     ASSERT_TRUE(lines.has_value());
     EXPECT_EQ(*lines, (TextLines{"@-50", "Hello", std::string("H") + kLowerMarker + "2O"}));
     EXPECT_TRUE(f.sink.contains("Object written succesfully"));
-    // The old file stays behind as the buffer.
-    EXPECT_TRUE(std::filesystem::exists(f.dir / "buffer.bib"));
+    // No second copy of the old file is left anywhere.
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "buffer.bib"));
     EXPECT_TRUE(CheckTaskFile(f.state, f.task));
 }
 
@@ -120,9 +121,9 @@ TEST(EnlargeTaskFile, CopiesRecordsInCatalogOrderWithoutGapsAndKeepsTheReservedW
     EXPECT_EQ(file.readBlockAt(0).word(10), 777);
 }
 
-TEST(EnlargeTaskFile, AFileThatCannotBeMovedAsideIsLeftAlone) {
+TEST(EnlargeTaskFile, AMissingFileIsReportedAndNotMade) {
     Fixture f;
-    EXPECT_FALSE(EnlargeTaskFile(f.state, f.dir / "missing.str"));
+    EXPECT_THROW(EnlargeTaskFile(f.state, f.dir / "missing.str"), EngineIoError);
     EXPECT_FALSE(std::filesystem::exists(f.dir / "missing.str"));
 }
 
@@ -143,7 +144,7 @@ TEST(CopySection, StopsWhenTheDestinationIsFull) {
     EXPECT_EQ(names, (std::vector<std::string>{"+++", "A"}));
 }
 
-TEST(EnlargeTaskFile, TheBufferLivesInTheEnginesFolder) {
+TEST(EnlargeTaskFile, LeavesNoSecondCopyInEitherFolder) {
     TempDir dir;
     std::filesystem::create_directories(dir / "home");
     std::filesystem::create_directories(dir / "tasks");
@@ -152,7 +153,7 @@ TEST(EnlargeTaskFile, TheBufferLivesInTheEnginesFolder) {
     auto task = dir / "tasks" / "T.str";
     NewTaskFile(task);
     ASSERT_TRUE(SaveText(state, task, "A", {"a"}));
-    EXPECT_TRUE(std::filesystem::exists(dir / "home" / "buffer.bib"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "tasks" / "buffer.bib"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "home"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "tasks"), std::filesystem::directory_iterator()), 1);
     EXPECT_EQ(*ReadNamedText(task, "A"), TextLines{"a"});
 }
