@@ -12,6 +12,7 @@
 #include "storage/task_enlarge.h"
 #include "storage/task_file.h"
 #include "storage/text_record.h"
+#include "storage/save_fixtures.h"
 #include "structure/library_fixture.h"
 #include "test_util.h"
 
@@ -26,6 +27,9 @@ using namespace vexlon;
 using namespace vexlon::storage;
 using authoring::SaveObject;
 using authoring::SaveText;
+using test::LinesOfBlocks;
+using test::Methanol;
+using test::Row;
 using test::TempDir;
 
 namespace {
@@ -46,26 +50,6 @@ struct Faults {
     ~Faults() { SetWriteFaults(nullptr); }
 };
 
-storage::Picture row(const std::string& text, int x, int y) {
-    storage::Picture p;
-    for (char c : text) p.push_back({static_cast<int16_t>(c), 2, static_cast<int16_t>(x++), static_cast<int16_t>(y)});
-    return p;
-}
-
-storage::Picture methanol() {
-    storage::Picture p = row("CH3", 10, 10);
-    auto oh = row("OH", 16, 10);
-    p.insert(p.end(), oh.begin(), oh.end());
-    p.push_back({501, 2, 12, 10});
-    p.push_back({501, 2, 16, 10});
-    return p;
-}
-
-TextLines linesOfBlocks(int blocks) {
-    TextLines lines(blocks, std::string(62, 'x'));
-    lines.back().pop_back();
-    return lines;
-}
 
 struct Saving {
     TempDir dir;
@@ -101,16 +85,16 @@ struct SavePath {
 
 const std::vector<SavePath>& savePaths() {
     static const std::vector<SavePath> paths = {
-        {"graph in its own block", [](Saving&) {}, [](Saving& s) { return SaveObject(s.state, s.task, "+++", row("AB", 2, 2)); }},
+        {"graph in its own block", [](Saving&) {}, [](Saving& s) { return SaveObject(s.state, s.task, "+++", Row("AB", 2, 2)); }},
         {"first text: the template grows", [](Saving&) {},
          [](Saving& s) { return SaveText(s.state, s.task, "1", {"Hello"}); }},
         {"structure with its key", [](Saving& s) { s.graph(); },
-         [](Saving& s) { return SaveObject(s.state, s.task, "S1", methanol()); }},
-        {"larger picture replacing one", [](Saving& s) { SaveObject(s.state, s.task, "P1", row("AB", 2, 2)); },
-         [](Saving& s) { return SaveObject(s.state, s.task, "P1", row(std::string(40, 'C'), 2, 2)); }},
-        {"text replacing a text", [](Saving& s) { SaveText(s.state, s.task, "T", linesOfBlocks(30)); },
+         [](Saving& s) { return SaveObject(s.state, s.task, "S1", Methanol()); }},
+        {"larger picture replacing one", [](Saving& s) { SaveObject(s.state, s.task, "P1", Row("AB", 2, 2)); },
+         [](Saving& s) { return SaveObject(s.state, s.task, "P1", Row(std::string(40, 'C'), 2, 2)); }},
+        {"text replacing a text", [](Saving& s) { SaveText(s.state, s.task, "T", LinesOfBlocks(30)); },
          [](Saving& s) { return SaveText(s.state, s.task, "T", {"new"}); }},
-        {"enlargement alone", [](Saving& s) { SaveText(s.state, s.task, "T", linesOfBlocks(30)); },
+        {"enlargement alone", [](Saving& s) { SaveText(s.state, s.task, "T", LinesOfBlocks(30)); },
          [](Saving& s) { return EnlargeTaskFile(s.state, s.task); }},
     };
     return paths;
@@ -245,12 +229,12 @@ TEST(SafeSave, TheBytesAreThoseOfTheEngineWritingInPlace) {
     };
     std::vector<Step> steps = {
         text("1", {"Hello"}),                     // the template grows
-        picture("P", row("ABC", 4, 4)),
-        text("1", linesOfBlocks(3)),              // replaced by a longer one: a gap stays
-        picture("+++", row(std::string(20, 'G'), 1, 1)), // the graph moves to the end
-        text("BIG", linesOfBlocks(41)),           // grows and still does not fit
-        picture("Q", row(std::string(40, 'Q'), 1, 2)),
-        text("1", linesOfBlocks(3)),              // the gap of the same length is reused
+        picture("P", Row("ABC", 4, 4)),
+        text("1", LinesOfBlocks(3)),              // replaced by a longer one: a gap stays
+        picture("+++", Row(std::string(20, 'G'), 1, 1)), // the graph moves to the end
+        text("BIG", LinesOfBlocks(41)),           // grows and still does not fit
+        picture("Q", Row(std::string(40, 'Q'), 1, 2)),
+        text("1", LinesOfBlocks(3)),              // the gap of the same length is reused
     };
     for (int i = 0; i < 50; ++i) steps.push_back(text("N" + std::to_string(i), {"line"})); // the catalog fills and grows
     for (const Step& step : steps) {
@@ -287,7 +271,7 @@ TEST(SafeSave, NothingIsWrittenIntoAFileThatFailsTheCheck) {
     };
     const std::vector<std::pair<const char*, std::function<bool(Saving&)>>> saves = {
         {"put-text", [](Saving& s) { return SaveText(s.state, s.task, "1", {"x"}); }},
-        {"put +++", [](Saving& s) { return SaveObject(s.state, s.task, "+++", row("A", 1, 1)); }},
+        {"put +++", [](Saving& s) { return SaveObject(s.state, s.task, "+++", Row("A", 1, 1)); }},
         {"enlarge", [](Saving& s) { return EnlargeTaskFile(s.state, s.task); }},
     };
     for (const auto& d : damages)
@@ -362,7 +346,7 @@ TEST(RecordNames, NamesThatWouldWriteAnotherRecordOrAMarkerAreRefusedWithTheReas
     const auto before = bytesOf(s.task);
     for (const std::string name : {"&", "1 X", "ABCD"}) {
         EXPECT_FALSE(SaveText(s.state, s.task, name, {"other"}));
-        EXPECT_FALSE(SaveObject(s.state, s.task, name, row("X", 1, 1)));
+        EXPECT_FALSE(SaveObject(s.state, s.task, name, Row("X", 1, 1)));
     }
     EXPECT_EQ(bytesOf(s.task), before);
 }
@@ -395,4 +379,34 @@ TEST(ReadOnlyFiles, ExistsMeansARegularFileThatCanBeRead) {
     EXPECT_TRUE(CheckTaskFile(s.state, s.task));
     EXPECT_FALSE(FileExists(s.dir.path()));
     EXPECT_FALSE(FileExists(s.dir / "missing.str"));
+}
+
+TEST(SafeSave, AnEnlargementThatWouldLoseARecordIsRefused) {
+    // Two catalog entries under one name: copying the second would replace
+    // the first, so the larger file would lack a record of the old one.
+    Saving s;
+    ASSERT_TRUE(SaveText(s.state, s.task, "A", {"first"}));
+    ASSERT_TRUE(SaveText(s.state, s.task, "B", {"second"}));
+    auto bytes = bytesOf(s.task);
+    const size_t tBase = SectionBases([&] {
+        Block h;
+        std::copy_n(bytes.begin(), kBlockSize, h.bytes.begin());
+        return h;
+    }()).t;
+    const int16_t a = NameFromString("A").code, b = NameFromString("B").code;
+    bool patched = false;
+    for (size_t at = tBase * kBlockSize; at < (tBase + 1) * kBlockSize; at += 4)
+        if (static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)) == b) {
+            setWord(bytes, at, a);
+            patched = true;
+        }
+    ASSERT_TRUE(patched);
+    WriteWholeFile(s.task, bytes);
+    try {
+        SaveText(s.state, s.task, "BIG", LinesOfBlocks(40)); // needs the file to grow
+        ADD_FAILURE() << "the enlargement went through";
+    } catch (const DamagedFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("would lose record A"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(bytesOf(s.task), bytes);
 }

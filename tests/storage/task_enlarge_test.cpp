@@ -7,6 +7,7 @@
 #include "storage/task_file.h"
 #include "storage/text_record.h"
 
+#include "storage/save_fixtures.h"
 #include "test_util.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,7 @@ CatalogListing listing(const std::filesystem::path& task, bool text) {
     return ReadCatalog(f, text ? b.t : b.s, text);
 }
 
-// Lines that take exactly `blocks` blocks: 62 characters and a line end per block.
-TextLines linesOfBlocks(int blocks) {
-    TextLines lines(blocks, std::string(62, 'x'));
-    lines.back().pop_back(); // room for the final 0
-    return lines;
-}
+using vexlon::test::LinesOfBlocks;
 
 struct Fixture {
     TempDir dir;
@@ -68,13 +64,13 @@ TEST(SaveText, AFullTemplateIsEnlargedOnceAndTheTextThenFits) {
 
 TEST(SaveText, ATextLargerThanTheGrowthStillDoesNotFitAfterItsSingleRetry) {
     Fixture f;
-    EXPECT_FALSE(SaveText(f.state, f.task, "BIG", linesOfBlocks(41)));
+    EXPECT_FALSE(SaveText(f.state, f.task, "BIG", LinesOfBlocks(41)));
     // The file grew once and holds no such record.
     EXPECT_EQ(listing(f.task, true).size, 42);
     EXPECT_EQ(listing(f.task, false).size, 42);
     EXPECT_FALSE(ReadNamedText(f.task, "BIG").has_value());
     // 39 blocks are free in T now (one is the authors record).
-    EXPECT_TRUE(SaveText(f.state, f.task, "FIT", linesOfBlocks(39)));
+    EXPECT_TRUE(SaveText(f.state, f.task, "FIT", LinesOfBlocks(39)));
     EXPECT_EQ(listing(f.task, true).size, 42);
 }
 
@@ -129,8 +125,8 @@ TEST(EnlargeTaskFile, AMissingFileIsReportedAndNotMade) {
 
 TEST(CopySection, StopsWhenTheDestinationIsFull) {
     Fixture f;
-    ASSERT_TRUE(SaveText(f.state, f.task, "A", linesOfBlocks(20)));
-    ASSERT_TRUE(SaveText(f.state, f.task, "B", linesOfBlocks(15)));
+    ASSERT_TRUE(SaveText(f.state, f.task, "A", LinesOfBlocks(20)));
+    ASSERT_TRUE(SaveText(f.state, f.task, "B", LinesOfBlocks(15)));
     auto small = f.dir / "small.str";
     ASSERT_TRUE(CreateBlockFile(small, 10, 1, 25, 1, 2, 1));
     BlockFile src, dst;
