@@ -139,8 +139,17 @@ TEST(CliFiles, LintReadsTheFileAsARunWouldAndFindsWhatCannotBeSolved) {
     EXPECT_EQ(hollow.exitCode, 1) << hollow.out;
     EXPECT_TRUE(has(hollow, "structure 1 is an empty drawing")) << hollow.out;
 
-    // Cut short at a block boundary: no longer a whole task file.
+    // One damaged word: the S catalog's block count set to 0.
     auto bytes = bytesOf(task);
+    const auto zeroCount = dir / "Zero.str";
+    auto damaged = bytes;
+    damaged[64 + 6] = damaged[64 + 7] = 0;
+    vexlon::storage::WriteWholeFile(zeroCount, damaged);
+    CliResult zero = RunShell(cli("lint " + Quote(zeroCount.string())), true);
+    EXPECT_EQ(zero.exitCode, 1) << zero.out;
+    EXPECT_TRUE(has(zero, "bad catalog size")) << zero.out;
+
+    // Cut short at a block boundary: no longer a whole task file.
     ASSERT_GT(bytes.size(), 2816u);
     bytes.resize(2816);
     vexlon::storage::WriteWholeFile(task, bytes);
