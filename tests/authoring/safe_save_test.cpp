@@ -3,6 +3,10 @@
 // writes give.
 #include "authoring/object_save.h"
 
+#include "app/addin.h"
+#include "authoring/builder.h"
+#include "authoring/problem_source.h"
+#include "grid/grid_model.h"
 #include "dialog/graph_drawing.h"
 #include "storage/catalog_listing.h"
 #include "storage/errors.h"
@@ -18,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -409,4 +416,76 @@ TEST(SafeSave, AnEnlargementThatWouldLoseARecordIsRefused) {
         EXPECT_NE(std::string(e.what()).find("would lose record A"), std::string::npos) << e.what();
     }
     EXPECT_EQ(bytesOf(s.task), bytes);
+}
+
+TEST(FailedSave, AddinAnswerAndNewTaskFilesKeepTheirOldContent) {
+    TempDir dir;
+    const auto addin = dir / "T.sta";
+    const auto answer = dir / "A.stu";
+    const auto task = dir / "N.str";
+    app::TAddinAccessor masks;
+    auto block = std::make_unique<app::TStructureMaskBlock>();
+    block->OwnedBy = "S1";
+    block->Mask = {1, 2, 3};
+    masks.Add(std::move(block));
+    grid::GridModel model;
+    model.SetSymbol(3, 3, 'C');
+    ASSERT_TRUE(masks.Save(addin));
+    model.WriteAnswerFile(answer, false, true);
+    WriteWholeFile(task, std::string("an older file"));
+    const auto oldAddin = bytesOf(addin), oldAnswer = bytesOf(answer), oldTask = bytesOf(task);
+
+    model.SetSymbol(5, 5, 'N');
+    static_cast<app::TStructureMaskBlock*>(masks.Get(0))->OwnedBy = "S2";
+    for (WriteFaults faults : {WriteFaults{.failWrite = 1}, WriteFaults{.failSync = true}, WriteFaults{.failRename = true}}) {
+        {
+            Faults on(faults);
+            EXPECT_FALSE(masks.Save(addin));
+        }
+        {
+            Faults on(faults);
+            EXPECT_THROW(model.WriteAnswerFile(answer, false, true), EngineIoError);
+        }
+        Faults on(faults);
+        EXPECT_THROW(NewTaskFile(task), EngineIoError);
+    }
+    EXPECT_EQ(bytesOf(addin), oldAddin);
+    EXPECT_EQ(bytesOf(answer), oldAnswer);
+    EXPECT_EQ(bytesOf(task), oldTask);
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"T.sta", "A.stu", "N.str"}));
+}
+
+TEST(FailedSave, AFailedBuildLeavesTheOldProblemAndItsAddinFile) {
+    const auto source = [] {
+        std::ifstream in(std::filesystem::path(VEXLON_DATA_DIR) / "problems" / "glycine-zwitterion.vxp");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<authoring::SourceError> errors;
+        return authoring::ParseProblemSource(text.str(), errors);
+    }();
+    TempDir dir;
+    EngineState state(dir.path());
+    state.SystemLibraryPath = std::filesystem::path(VEXLON_RUNTIME_DIR) / "SYSTEM.BIB";
+    const auto out = dir / "G.str", addin = dir / "G.sta";
+    WriteWholeFile(out, std::string("the old problem"));
+    WriteWholeFile(addin, std::string("its old masks"));
+    int writes = 0;
+    {
+        Faults counting({});
+        std::vector<authoring::SourceError> errors;
+        TempDir other;
+        ASSERT_TRUE(authoring::BuildProblem(state, source, other / "G.str", errors));
+        writes = counting.faults.writes;
+    }
+    ASSERT_GT(writes, 2);
+    for (int n = 1; n <= writes; n += std::max(1, writes / 12)) {
+        SCOPED_TRACE("write " + std::to_string(n));
+        Faults on({.failWrite = n});
+        std::vector<authoring::SourceError> errors;
+        EXPECT_FALSE(authoring::BuildProblem(state, source, out, errors));
+        EXPECT_FALSE(errors.empty());
+        EXPECT_EQ(bytesOf(out), std::vector<uint8_t>({'t', 'h', 'e', ' ', 'o', 'l', 'd', ' ', 'p', 'r', 'o', 'b', 'l', 'e', 'm'}));
+        EXPECT_EQ(bytesOf(addin), std::vector<uint8_t>({'i', 't', 's', ' ', 'o', 'l', 'd', ' ', 'm', 'a', 's', 'k', 's'}));
+        EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"G.str", "G.sta"}));
+    }
 }
