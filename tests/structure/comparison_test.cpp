@@ -456,7 +456,7 @@ Graph shuffled(const Graph& g, std::mt19937& rng) {
 
 TEST(Compare, ComponentWiseAgreesWithTheWholeGraphSearch) {
     std::mt19937 rng(20261215);
-    int equalSeen = 0, differentSeen = 0, disconnected = 0;
+    int equalSeen = 0, differentSeen = 0, disconnected = 0, ringsLeft = 0;
     for (int trial = 0; trial < 3000; ++trial) {
         Graph a = randomStructure(rng);
         Graph b = shuffled(a, rng);
@@ -480,10 +480,12 @@ TEST(Compare, ComponentWiseAgreesWithTheWholeGraphSearch) {
         EXPECT_EQ(t1.lines, t2.lines) << "trial " << trial;
         (reference.equal ? equalSeen : differentSeen)++;
         disconnected += ConnectedComponents(a).size() > 1;
+        ringsLeft += ConnectedComponents(p1).size() > 1; // several rings went to the search
     }
     EXPECT_GT(equalSeen, 1000);
     EXPECT_GT(differentSeen, 500);
     EXPECT_GT(disconnected, 1000);
+    EXPECT_GT(ringsLeft, 500);
 }
 
 TEST(Compare, SeparateRingsAndRingFamilies) {
