@@ -201,8 +201,9 @@ private:
         int end = p.cellEnd[c];
         if (end - c == 1) return;
         auto first = p.elems.begin() + c, last = p.elems.begin() + end;
+        uint64_t w = weight_[p.elems[c]];
+        if (std::all_of(first, last, [&](int v) { return weight_[v] == w; })) return;
         std::sort(first, last, [&](int a, int b) { return weight_[a] < weight_[b]; });
-        if (weight_[p.elems[c]] == weight_[p.elems[end - 1]]) return;
         bool queued = inQueue_[c];
         int largest = c, largestSize = 0;
         pieces_.clear();

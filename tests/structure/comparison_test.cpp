@@ -20,6 +20,7 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <set>
 
 using namespace vexlon;
 using namespace vexlon::structure;
@@ -403,6 +404,27 @@ TEST(Compare, AgreesWithExhaustiveSearchOnRandomGraphs) {
     EXPECT_GT(differentSeen, 50);
 }
 
+// A random cubic graph on n vertices (n even), or a ring when the random
+// pairing keeps making loops.
+std::vector<std::tuple<int, int, int16_t>> randomCubic(std::mt19937& rng, int n) {
+    std::vector<std::tuple<int, int, int16_t>> bonds;
+    for (int attempt = 0; attempt < 50 && bonds.empty(); ++attempt) {
+        std::vector<int> stubs;
+        for (int i = 0; i < 3 * n; ++i) stubs.push_back(i / 3);
+        std::shuffle(stubs.begin(), stubs.end(), rng);
+        std::set<std::pair<int, int>> seen;
+        for (size_t i = 0; i < stubs.size(); i += 2) {
+            int x = std::min(stubs[i], stubs[i + 1]), y = std::max(stubs[i], stubs[i + 1]);
+            if (x == y || !seen.insert({x, y}).second) break;
+            bonds.push_back({x, y, int16_t{1}});
+        }
+        if (bonds.size() * 2 != stubs.size()) bonds.clear();
+    }
+    if (bonds.empty())
+        for (int i = 0; i < n; ++i) bonds.push_back({i, (i + 1) % n, int16_t{1}});
+    return bonds;
+}
+
 // Random structures of a few components: chains, rings and small cages of
 // a few codes and kinds, some components repeated.
 Graph randomStructure(std::mt19937& rng) {
@@ -414,6 +436,11 @@ Graph randomStructure(std::mt19937& rng) {
     for (int c = 0; c < components; ++c) {
         if (!made.empty() && rng() % 3 == 0) {
             made.push_back(made[rng() % made.size()]);
+            continue;
+        }
+        if (rng() % 4 == 0) { // all alike: a random cubic graph, or a ring
+            int n = 4 + 2 * static_cast<int>(rng() % 4);
+            made.push_back({std::vector<int16_t>(n, codes[0]), randomCubic(rng, n)});
             continue;
         }
         int n = 1 + static_cast<int>(rng() % 6);
@@ -452,6 +479,51 @@ Graph shuffled(const Graph& g, std::mt19937& rng) {
     for (auto [a, b] : bonds)
         out.AddBond(id[g.arcs[b].Target], id[g.arcs[a].Target], g.arcs[a].Kind, g.arcs[b].Kind);
     return out;
+}
+
+// The graph a canonical form describes.
+Graph graphOfForm(const std::vector<int32_t>& form) {
+    Graph g;
+    int n = form[0];
+    std::vector<int> id(n);
+    for (int i = n - 1; i >= 0; --i) id[i] = g.AddVertexAtHead(static_cast<int16_t>(form[1 + i]), 0, 0);
+    size_t at = 1 + n;
+    for (int i = 0; i < n; ++i) {
+        int degree = form[at++];
+        for (int k = 0; k < degree; ++k, at += 2) {
+            g.arcs.push_back(Arc{static_cast<int16_t>(form[at + 1]), 0, id[form[at]], kNone, kNone});
+            g.LinkArc(id[i], static_cast<int>(g.arcs.size()) - 1);
+        }
+    }
+    return g;
+}
+
+TEST(CanonicalForm, SameInAnyOrderAndTrueToTheGraph) {
+    std::mt19937 rng(4711);
+    for (int trial = 0; trial < 1100; ++trial) {
+        Graph a = randomStructure(rng);
+        if (trial >= 1000) { // large cubic graphs: cells of many like vertices
+            a = Graph();
+            int n = 20 + 2 * (trial % 11);
+            std::vector<int> id;
+            for (int i = 0; i < n; ++i) id.push_back(a.AddVertexAtHead(1091, 0, 0));
+            for (auto [x, y, k] : randomCubic(rng, n)) a.AddBond(id[x], id[y], k, k);
+        }
+        Graph b = shuffled(a, rng);
+        std::vector<std::vector<int32_t>> formsA, formsB;
+        for (const auto& c : ConnectedComponents(a)) formsA.push_back(CanonicalForm(a, c));
+        for (const auto& c : ConnectedComponents(b)) formsB.push_back(CanonicalForm(b, c));
+        std::sort(formsA.begin(), formsA.end());
+        std::sort(formsB.begin(), formsB.end());
+        ASSERT_EQ(formsA, formsB) << "trial " << trial;
+        for (const auto& form : formsA) {
+            Graph described = graphOfForm(form);
+            ASSERT_EQ(CanonicalForm(described, described.Order()), form) << "trial " << trial;
+            int arcs = 0;
+            for (int v : a.Order()) arcs += a.Degree(v);
+            EXPECT_LE(described.arcs.size(), static_cast<size_t>(arcs));
+        }
+    }
 }
 
 TEST(Compare, ComponentWiseAgreesWithTheWholeGraphSearch) {
