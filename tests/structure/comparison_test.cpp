@@ -481,6 +481,40 @@ Graph shuffled(const Graph& g, std::mt19937& rng) {
     return out;
 }
 
+TEST(Key, IncrementalRefinementOnRandomStructures) {
+    std::mt19937 rng(99);
+    test::RecordingEngine e;
+    for (int trial = 0; trial < 1000; ++trial) {
+        Graph g = randomStructure(rng);
+        StructureKey expected = keyOfWholePasses(g, e.state.RingTable);
+        EXPECT_EQ(ComputeKey(g, e.state.RingTable), expected) << "trial " << trial;
+    }
+}
+
+TEST(CanonicalForm, SmallestRingsAndComponents) {
+    // Bicyclo[4.1.0]heptane (atoms 0..6, the three-ring 0-1-6), cubane apart,
+    // and a chain of two.
+    Graph g;
+    std::vector<int> v;
+    for (int i = 0; i < 17; ++i) v.push_back(g.AddVertexAtHead(1091, 0, 0));
+    for (int i = 0; i < 6; ++i) g.AddBond(v[i], v[(i + 1) % 6], 1, 1);
+    g.AddBond(v[0], v[6], 1, 1);
+    g.AddBond(v[1], v[6], 1, 1);
+    for (int i = 0; i < 8; ++i)
+        for (int bit = 1; bit < 8; bit <<= 1)
+            if ((i & bit) == 0) g.AddBond(v[7 + i], v[7 + (i | bit)], 1, 1);
+    g.AddBond(v[15], v[16], 1, 1);
+    auto components = ConnectedComponents(g);
+    ASSERT_EQ(components.size(), 3u);
+    std::map<int, int> ringOf;
+    for (const auto& c : components) {
+        std::vector<int> rings = SmallestRings(g, c);
+        for (size_t i = 0; i < c.size(); ++i) ringOf[c[i]] = rings[i];
+    }
+    std::vector<int> expected = {3, 3, 6, 6, 6, 6, 3, 4, 4, 4, 4, 4, 4, 4, 4, 0, 0};
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(ringOf[v[i]], expected[i]) << i;
+}
+
 // The graph a canonical form describes.
 Graph graphOfForm(const std::vector<int32_t>& form) {
     Graph g;
