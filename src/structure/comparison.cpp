@@ -184,10 +184,6 @@ void restoreCodes(Graph& g, const std::vector<int16_t>& codes) {
     for (int v = g.Head; v != kNone; v = g.vertices[v].Next) g.vertices[v].Code = codes[v];
 }
 
-} // namespace
-
-namespace {
-
 // Refinement passes over P and Q with stripping of end atoms while it
 // removes anything, until the classes stop splitting or a pass fails.
 struct Refinement {
