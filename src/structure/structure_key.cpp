@@ -6,7 +6,8 @@
 #include "structure/ring_perception.h"
 
 #include <algorithm>
-#include <map>
+#include <functional>
+#include <numeric>
 #include <unordered_map>
 
 namespace vexlon::structure {
@@ -67,7 +68,8 @@ int16_t reducedCode(int16_t code) {
 // next class is its class with the multiset of (class of the neighbour,
 // kind of the arc). Only vertices next to a class that split in the last
 // round are looked at again, and of each split class all pieces but the
-// largest (the counts into it follow from the others).
+// largest (the counts into it follow from the others). The classes are
+// ranges of one array of vertices.
 class SelfRefinement {
 public:
     explicit SelfRefinement(const Graph& g) {
@@ -87,109 +89,119 @@ public:
         }
         start_.push_back(static_cast<int>(target_.size()));
         // Round 0: classes by code; every class splits the next round.
-        std::vector<std::pair<int16_t, int>> byCode;
-        for (int i = 0; i < n; ++i) byCode.push_back({g.vertices[order[i]].Code, i});
-        std::sort(byCode.begin(), byCode.end());
+        elems_.resize(n);
+        std::iota(elems_.begin(), elems_.end(), 0);
+        std::vector<int16_t> code(n);
+        for (int i = 0; i < n; ++i) code[i] = g.vertices[order[i]].Code;
+        std::sort(elems_.begin(), elems_.end(), [&](int x, int y) { return code[x] < code[y]; });
         classOf_.assign(n, 0);
-        for (size_t i = 0; i < byCode.size(); ++i) {
-            if (i == 0 || byCode[i].first != byCode[i - 1].first) {
-                members_.emplace_back();
-                splitters_.push_back(static_cast<int>(members_.size()) - 1);
+        for (int i = 0; i < n; ++i) {
+            if (i == 0 || code[elems_[i]] != code[elems_[i - 1]]) {
+                first_.push_back(i);
+                end_.push_back(i);
+                splitters_.push_back(static_cast<int>(first_.size()) - 1);
             }
-            members_.back().push_back(byCode[i].second);
-            classOf_[byCode[i].second] = static_cast<int>(members_.size()) - 1;
+            ++end_.back();
+            classOf_[elems_[i]] = static_cast<int>(first_.size()) - 1;
         }
-        seen_.assign(n, 0);
+        touchFrom_.assign(n, -1);
+        touchTo_.assign(n, -1);
+        classMark_.assign(n, 0);
     }
 
-    int classCount() const { return static_cast<int>(members_.size()); }
+    int classCount() const { return static_cast<int>(first_.size()); }
 
-    // Number of classes of each size, largest size first.
-    std::map<int, int, std::greater<int>> sizes() const {
-        std::map<int, int, std::greater<int>> out;
-        for (const auto& m : members_) ++out[static_cast<int>(m.size())];
-        return out;
+    // (size, number of classes of that size), largest size first.
+    const std::vector<std::pair<int, int>>& sizes() {
+        sizeList_.clear();
+        for (size_t c = 0; c < first_.size(); ++c) sizeList_.push_back(end_[c] - first_[c]);
+        std::sort(sizeList_.begin(), sizeList_.end(), std::greater<int>());
+        histogram_.clear();
+        for (int size : sizeList_) {
+            if (histogram_.empty() || histogram_.back().first != size) histogram_.push_back({size, 0});
+            ++histogram_.back().second;
+        }
+        return histogram_;
     }
 
     void round() {
         entries_.clear();
         for (int s : splitters_)
-            for (int u : members_[s])
+            for (int i = first_[s]; i < end_[s]; ++i) {
+                int u = elems_[i];
                 for (int k = start_[u]; k < start_[u + 1]; ++k)
                     entries_.push_back({target_[k], (static_cast<uint64_t>(s) << 16) | static_cast<uint16_t>(back_[k])});
+            }
         splitters_.clear();
-        // Each touched vertex's signature: its entries sorted.
+        // Each touched vertex's signature: its entries, sorted.
         std::sort(entries_.begin(), entries_.end());
         touched_.clear();
         for (size_t i = 0; i < entries_.size();) {
             size_t j = i;
-            while (j < entries_.size() && entries_[j].first == entries_[i].first) ++j;
-            touched_.push_back({entries_[i].first, {static_cast<uint32_t>(i), static_cast<uint32_t>(j)}});
+            int v = entries_[i].first;
+            while (j < entries_.size() && entries_[j].first == v) ++j;
+            touchFrom_[v] = static_cast<int>(i);
+            touchTo_[v] = static_cast<int>(j);
+            touched_.push_back(v);
             i = j;
         }
-        std::vector<int> classes;
-        for (const auto& t : touched_)
-            if (!seen_[classOf_[t.first]]++) classes.push_back(classOf_[t.first]);
-        for (const auto& t : touched_) seen_[classOf_[t.first]] = 0;
-        std::sort(classes.begin(), classes.end());
-        for (int c : classes) splitClass(c);
+        classes_.clear();
+        for (int v : touched_)
+            if (!classMark_[classOf_[v]]++) classes_.push_back(classOf_[v]);
+        std::sort(classes_.begin(), classes_.end());
+        for (int c : classes_) {
+            classMark_[c] = 0;
+            splitClass(c);
+        }
+        for (int v : touched_) touchFrom_[v] = touchTo_[v] = -1;
     }
 
 private:
     using Entry = std::pair<int, uint64_t>; // vertex, splitter class << 16 | kind
 
-    struct Signature {
-        const std::vector<Entry>* entries;
-        uint32_t from, to;
-        bool operator<(const Signature& o) const {
-            return std::lexicographical_compare(
-                entries->begin() + from, entries->begin() + to, o.entries->begin() + o.from, o.entries->begin() + o.to,
-                [](const Entry& x, const Entry& y) { return x.second < y.second; });
-        }
-        bool operator==(const Signature& o) const { return !(*this < o) && !(o < *this); }
-    };
+    // Signatures compared by their keys; an untouched vertex has none.
+    int compare(int v, int w) const {
+        int i = touchFrom_[v], iEnd = touchTo_[v], j = touchFrom_[w], jEnd = touchTo_[w];
+        for (; i < iEnd && j < jEnd; ++i, ++j)
+            if (entries_[i].second != entries_[j].second) return entries_[i].second < entries_[j].second ? -1 : 1;
+        return (i < iEnd) - (j < jEnd);
+    }
 
     void splitClass(int c) {
-        std::vector<int>& all = members_[c];
-        std::vector<std::pair<Signature, int>> sig;
-        sig.reserve(all.size());
-        for (int v : all) {
-            auto it = std::lower_bound(touched_.begin(), touched_.end(), std::pair<int, std::pair<uint32_t, uint32_t>>{v, {0, 0}},
-                                       [](const auto& x, const auto& y) { return x.first < y.first; });
-            Signature s{&entries_, 0, 0};
-            if (it != touched_.end() && it->first == v) s.from = it->second.first, s.to = it->second.second;
-            sig.push_back({s, v});
-        }
-        std::stable_sort(sig.begin(), sig.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-        std::vector<std::vector<int>> pieces;
-        for (size_t i = 0; i < sig.size(); ++i) {
-            if (i == 0 || !(sig[i].first == sig[i - 1].first)) pieces.emplace_back();
-            pieces.back().push_back(sig[i].second);
-        }
-        if (pieces.size() == 1) return;
-        size_t largest = 0;
-        for (size_t i = 1; i < pieces.size(); ++i)
-            if (pieces[i].size() > pieces[largest].size()) largest = i;
-        for (size_t i = 0; i < pieces.size(); ++i) {
+        auto b = elems_.begin() + first_[c], e = elems_.begin() + end_[c];
+        if (e - b == 1 || std::all_of(b + 1, e, [&](int v) { return compare(v, *b) == 0; })) return;
+        std::sort(b, e, [&](int v, int w) { return compare(v, w) < 0; });
+        const int from = first_[c], to = end_[c];
+        const auto pieces = static_cast<std::ptrdiff_t>(splitters_.size());
+        int largest = c, largestSize = 0;
+        for (int i = from; i < to;) {
+            int j = i + 1;
+            while (j < to && compare(elems_[j], elems_[i]) == 0) ++j;
             int id = c;
-            if (i != 0) {
-                id = static_cast<int>(members_.size());
-                members_.emplace_back();
+            if (i == from) {
+                end_[c] = j;
+            } else {
+                id = static_cast<int>(first_.size());
+                first_.push_back(i);
+                end_.push_back(j);
+                for (int k = i; k < j; ++k) classOf_[elems_[k]] = id;
             }
-            for (int v : pieces[i]) classOf_[v] = id;
-            if (i != largest) splitters_.push_back(id);
-            members_[id] = std::move(pieces[i]);
+            splitters_.push_back(id);
+            if (j - i > largestSize) largest = id, largestSize = j - i;
+            i = j;
         }
+        splitters_.erase(std::find(splitters_.begin() + pieces, splitters_.end(), largest));
     }
 
     std::vector<int> start_, target_;
     std::vector<int16_t> back_;
-    std::vector<int> classOf_;
-    std::vector<std::vector<int>> members_;
+    std::vector<int> elems_, classOf_, first_, end_; // classes: elems_[first_[c] .. end_[c])
     std::vector<int> splitters_;
     std::vector<Entry> entries_;
-    std::vector<std::pair<int, std::pair<uint32_t, uint32_t>>> touched_; // vertex, its entries
-    std::vector<int> seen_;
+    std::vector<int> touchFrom_, touchTo_, touched_; // a touched vertex's entries
+    std::vector<int> classMark_, classes_;
+    std::vector<int> sizeList_;
+    std::vector<std::pair<int, int>> histogram_;
 };
 
 } // namespace
