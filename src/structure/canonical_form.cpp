@@ -131,6 +131,7 @@ public:
             p = initial(l_.code, &rings);
         }
         std::vector<int> path;
+        pool_.resize(l_.n + 1);
         search(p, path);
         return std::move(best_.cert);
     }
@@ -323,7 +324,8 @@ private:
                 if (seen) continue;
             }
             tried.push_back(x);
-            Partition q = p;
+            Partition& q = pool_[level + 1]; // reused: its arrays keep their room
+            q = p;
             individualise(q, x);
             path.push_back(x);
             int back = search(q, path);
@@ -343,6 +345,7 @@ private:
     bool haveFirst_ = false;
     Leaf first_, best_;
     std::vector<std::vector<int>> orbits_;
+    std::vector<Partition> pool_; // the partition of each level below the root
 };
 
 } // namespace
