@@ -52,7 +52,9 @@ TEST(ClientTable, PostingAssignsKeysCutsTextsAndKeepsNulls) {
     ClientTable t = small();
     add(t, std::string("Иванов-Петров"), std::string("42"));
     add(t, std::string(""), FieldValue{});
+    add(t, std::string("a\x01\n"), 0);
     EXPECT_EQ(t.Text(0, "NAME"), "Ивано");
+    EXPECT_EQ(t.Text(2, "NAME"), "a?\n");
     EXPECT_EQ(t.Int(0, "N"), 42);
     EXPECT_EQ(t.Int(1, "ID"), 2);
     EXPECT_TRUE(IsNull(t.Value(1, "NAME")));
@@ -61,12 +63,13 @@ TEST(ClientTable, PostingAssignsKeysCutsTextsAndKeepsNulls) {
     EXPECT_THROW(t.SetValue(0, "ID", 9), std::invalid_argument);
     t.Delete(0);
     add(t, std::string("z"), 1);
-    EXPECT_EQ(t.Int(1, "ID"), 3); // keys are never reused
+    EXPECT_EQ(t.Int(2, "ID"), 4); // keys are never reused
     ClientTable u = small();
     u.LoadFromXml(t.SaveToXml());
-    EXPECT_EQ(u.RecordCount(), 2u);
-    EXPECT_EQ(u.NextAutoInc(), 4);
+    EXPECT_EQ(u.RecordCount(), 3u);
+    EXPECT_EQ(u.NextAutoInc(), 5);
     EXPECT_TRUE(IsNull(u.Value(0, "NAME")));
+    EXPECT_EQ(u.Text(1, "NAME"), "a?\n");
 }
 
 // Packets as other programs write them: another attribute order, unknown

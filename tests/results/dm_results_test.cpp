@@ -114,8 +114,10 @@ TEST(TDMResults, DamagedStudentsTableAsksFirst) {
         vexlon::storage::WriteWholeFile(dir / "db/students.cod", std::string_view("<DATAPACKET broken"));
         Asker asker;
         asker.answer = yes;
-        TDMResults dm(dir.path(), settingsWith(), asker.question());
+        TDMResults dm(dir.path(), settingsWith((dir / "out").string()), asker.question());
+        fs::create_directories(dir / "out");
         EXPECT_EQ(dm.OpenDatabase(), yes);
+        EXPECT_EQ(dm.Close().has_value(), yes); // a refused start ships no empty packet
         ASSERT_EQ(asker.asked.size(), 1u);
         EXPECT_EQ(asker.asked[0], kCorruptedQuestion);
         // Tasks load before students; the tables after the damaged one stay empty.
@@ -187,6 +189,7 @@ TEST(TDMResults, ImportReplacesThePacketAndTheNextSaveStoresIt) {
 TEST(TDMResults, OutgoingFileName) {
     TempDir dir;
     TDMResults dm(dir.path(), settingsWith(), {});
+    ASSERT_TRUE(dm.OpenDatabase());
     dm.SetRunStart(local(2005, 3, 1, 23, 59, 59));
     dm.SetLogonName("kim");
     EXPECT_FALSE(dm.OutgoingPacketPath()); // no results directory: nothing written
