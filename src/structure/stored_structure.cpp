@@ -33,4 +33,27 @@ bool MatchesStored(storage::EngineState& state, const AnswerReading& answer, sto
     return SameStructure(state, answer.graph, ReadStoredGraph(state, file, firstBlock, answer.key.Aromatic()));
 }
 
+JudgedAnswer ReadJudgedAnswer(storage::EngineState& state, const std::vector<PictureEntry>& entries, Identity identity) {
+    JudgedAnswer answer;
+    if (identity == Identity::Strict) {
+        answer.reading = ReadAnswerEntries(state, entries, true, true);
+        return answer;
+    }
+    answer.reading = ReadAnswerEntries(state, entries, false, true);
+    if (!answer.reading.ok || answer.reading.graph.Empty()) return answer;
+    answer.molecule = NormaliseEntries(state, entries);
+    if (ValenceFaults(answer.molecule).empty()) return answer;
+    // The molecule does not add up: the engine's own checks speak.
+    answer.reading = ReadAnswerEntries(state, entries, true, true);
+    return answer;
+}
+
+bool MatchesStoredJudged(storage::EngineState& state, const JudgedAnswer& answer, storage::BlockFile& file,
+                         long firstBlock, Identity identity) {
+    if (MatchesStored(state, answer.reading, file, firstBlock)) return true;
+    if (identity == Identity::Strict || answer.molecule.atoms.empty()) return false;
+    file.seek(firstBlock);
+    return SameMolecule(answer.molecule, NormaliseEntries(state, ReadPictureEntries(file)));
+}
+
 } // namespace vexlon::structure
