@@ -29,6 +29,9 @@ PrivateFolder::PrivateFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vexlon-cli-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a working folder in " + pattern);
     path_ = pattern;
+    // The engine expects a working library beside its files.
+    if (!CreateWorkLibrary(path_ / kWorkLibraryName))
+        throw std::runtime_error("cannot make a working library in " + path_.string());
 }
 
 PrivateFolder::~PrivateFolder() {

@@ -3,6 +3,8 @@
 #include "structure/comparison.h"
 #include "structure/ring_perception.h"
 
+#include <algorithm>
+
 namespace vexlon::structure {
 
 StructureKey ReadStoredKey(storage::BlockFile& file, long firstBlock) {
@@ -42,8 +44,11 @@ JudgedAnswer ReadJudgedAnswer(storage::EngineState& state, const std::vector<Pic
     answer.reading = ReadAnswerEntries(state, entries, false, true);
     if (!answer.reading.ok || answer.reading.graph.Empty()) return answer;
     answer.molecule = NormaliseEntries(state, entries);
-    if (ValenceFaults(answer.molecule).empty()) return answer;
-    // The molecule does not add up: the engine's own checks speak.
+    const bool allRead = std::none_of(answer.molecule.atoms.begin(), answer.molecule.atoms.end(),
+                                      [](const MolecularAtom& a) { return a.opaque; });
+    if (allRead && ValenceFaults(answer.molecule).empty()) return answer;
+    // A row read as no formula, or a molecule that does not add up: the
+    // engine's own checks speak.
     answer.reading = ReadAnswerEntries(state, entries, true, true);
     return answer;
 }

@@ -41,8 +41,8 @@ struct JudgedAnswer {
 
 // Reads an answer for judging. Strict: as ReadAnswerEntries with the valence
 // checks. Chemical: the valences are checked on the molecule; only when it
-// shows a fault do the engine's checks run, with their messages and flashes,
-// and decide.
+// shows a fault, or holds a row that reads as no formula, do the engine's
+// checks run, with their messages and flashes, and decide.
 JudgedAnswer ReadJudgedAnswer(storage::EngineState& state, const std::vector<PictureEntry>& entries, Identity identity);
 
 // The engine's comparison with the stored structure at `firstBlock`, then,
