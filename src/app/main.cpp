@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
 
         window.show();
         if (!options->taskFile.isEmpty()) window.OpenTask(options->taskFile);
-        if (options->quitWhenShown) QTimer::singleShot(0, &application, &QCoreApplication::quit);
+        if (options->quitWhenShown) QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
         code = QApplication::exec();
         window.SetResults(nullptr);
         try {
