@@ -37,11 +37,13 @@ bool typeIntoMask(grid::GridModel& model, const SourceMask& mask, const std::vec
 } // namespace
 
 CheckResult RunCheck(const ProblemSource& source, const SourceCheck& check, const std::filesystem::path& task,
-                     const std::filesystem::path& systemLibrary, const std::filesystem::path& workFolder) {
+                     const std::filesystem::path& systemLibrary, const std::filesystem::path& workFolder,
+                     const CheckHooks& hooks) {
     CheckResult result;
     app::TTaskAdapter adapter(workFolder);
     storage::EngineState state(workFolder, &adapter);
     adapter.Attach(state);
+    if (hooks.wire) hooks.wire(adapter);
     state.SystemLibraryPath = systemLibrary;
     app::TTestThread runner(state, adapter);
     result.opened = runner.Open(task);
@@ -49,6 +51,7 @@ CheckResult RunCheck(const ProblemSource& source, const SourceCheck& check, cons
         result.log.push_back("the problem did not open: " + storage::Cp866ToUtf8(state.console.text()));
         return result;
     }
+    if (hooks.shown) hooks.shown(0);
     for (const auto& step : check.steps) {
         grid::GridModel model;
         std::string why;
@@ -69,6 +72,7 @@ CheckResult RunCheck(const ProblemSource& source, const SourceCheck& check, cons
             result.log.push_back("line " + std::to_string(step.line) + ": mark " + std::to_string(adapter.CurrentMark()) +
                                  ", correct " + std::to_string(adapter.CorrectCount()) + ", wrong " +
                                  std::to_string(adapter.WrongCount()) + (finished ? ", finished" : ""));
+            if (hooks.shown) hooks.shown(step.line);
         } catch (const std::exception& e) {
             result.log.push_back("line " + std::to_string(step.line) + ": " + e.what());
         }

@@ -263,9 +263,9 @@ void TextModel::MoveCursor(Move move, bool extend) {
     if (keepDesired) desiredCol_ = desired;
 }
 
-void TextModel::MouseDown(TextPos pos) {
+void TextModel::MouseDown(TextPos pos, bool extend) {
     mouseDown_ = true;
-    SetCursor(pos, false);
+    SetCursor(pos, extend);
 }
 
 void TextModel::MouseMove(TextPos pos) {

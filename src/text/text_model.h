@@ -122,7 +122,9 @@ public:
     void MoveCursor(Move move, bool extend = false);
 
     // ---- Mouse ----
-    void MouseDown(TextPos pos);
+    // The left button: the cursor to the cell; with extend the selection
+    // grows from its anchor instead of starting there.
+    void MouseDown(TextPos pos, bool extend = false);
     void MouseMove(TextPos pos);
     void MouseUp() { mouseDown_ = false; }
     bool MouseIsDown() const { return mouseDown_; }

@@ -95,6 +95,8 @@ private:
     void buildPicture();
     void applyColor();
     void scheduleFit();
+    // Colours the scroll area around the pane and passes on its mouse moves.
+    void watchScrollArea();
     QScrollArea* scrollArea() const;
 
     std::unique_ptr<QWidget> host_;

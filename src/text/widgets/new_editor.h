@@ -12,6 +12,7 @@
 #include <string>
 
 class QPainter;
+class QScrollArea;
 
 namespace vexlon::storage {
 class BlockFile;
@@ -25,6 +26,10 @@ class TNewEditor : public QWidget, private TextListener {
 public:
     explicit TNewEditor(QWidget* parent = nullptr);
     ~TNewEditor() override;
+
+    // Arial 10 point and 8 point (or their metric twins), in pixels.
+    static QFont DefaultFont();
+    static QFont DefaultIndexFont();
 
     TextModel& Model() { return model_; }
     const TextModel& Model() const { return model_; }
@@ -110,6 +115,9 @@ private:
     void ModifiedChange(bool modified) override;
 
     bool editKey(QKeyEvent* event);
+    bool isEditKey(QKeyEvent* event) const;
+    QScrollArea* scrollArea() const;
+    void ensureCursorVisible();
 
     TextModel model_;
     QFont indexFont_;
