@@ -125,6 +125,10 @@ FieldValue ClientTable::normalised(const FieldDef& def, FieldValue value) const 
         if (auto s = std::get_if<std::string>(&value)) {
             // An empty text is stored as null, as the packet cannot tell them apart.
             if (s->empty()) return std::monostate{};
+            // Control characters have no place in an XML attribute; a packet
+            // holding one could not be read back.
+            for (char& c : *s)
+                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') c = '?';
             return cutToWidth(std::move(*s), def.width);
         }
         return value;

@@ -157,6 +157,7 @@ bool TDMResults::OpenDatabase() {
 
     if (failed) SaveDatabase();
     runStart_ = Clock::now();
+    opened_ = true;
     return true;
 }
 
@@ -204,6 +205,7 @@ std::optional<fs::path> TDMResults::OutgoingPacketPath() const {
 std::optional<fs::path> TDMResults::Close() {
     if (closed_) return std::nullopt;
     closed_ = true;
+    if (!opened_) return std::nullopt;
     auto path = OutgoingPacketPath();
     if (path) WritePacketFile(*path);
     return path;

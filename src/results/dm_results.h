@@ -62,7 +62,9 @@ public:
 
     // Loads the four tables and the packet store (creating db/ and a new
     // packet store where missing). Returns false when a table was damaged and
-    // the user answered No: the program should end at once.
+    // the user answered No: the program should end at once. Raises
+    // storage::EngineIoError when a file cannot be written (a new packet
+    // store, moving a damaged one aside, the save after a damaged table).
     bool OpenDatabase();
     // Saves the four tables into db/, then the result packet into the packet
     // store. File errors raise storage::EngineIoError; old files stay whole.
@@ -77,7 +79,9 @@ public:
     // Writes the result packet into an encrypted packet file.
     void WritePacketFile(const std::filesystem::path& path);
     // Program end: writes the outgoing packet file when the results directory
-    // setting is not empty and returns its path. Runs once.
+    // setting is not empty and returns its path. Runs once; writes nothing
+    // when OpenDatabase did not succeed, so a refused start cannot replace
+    // the day's outgoing file with an empty packet.
     std::optional<std::filesystem::path> Close();
 
     // Copies tblResults row `row` into the recycle bin (before it is deleted).
@@ -119,6 +123,7 @@ private:
     ClientTable students_, tasks_, results_, deleted_, packet_, temp_;
     std::optional<std::filesystem::path> keptAside_;
     Clock::time_point runStart_ = Clock::now();
+    bool opened_ = false;
     bool closed_ = false;
 };
 
