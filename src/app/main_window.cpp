@@ -490,7 +490,10 @@ void TGrAMolForm::placePanes() {
     frmCondit_->setVisible(show);
 }
 
-void TGrAMolForm::paneChanged(int page) { pgctMain_->Tabs()->Highlight(page); }
+void TGrAMolForm::paneChanged(int page) {
+    // The page being looked at needs no call for attention.
+    if (page != pgctMain_->currentIndex()) pgctMain_->Tabs()->Highlight(page);
+}
 
 // ---- Commands ------------------------------------------------------------
 
@@ -516,6 +519,8 @@ bool TGrAMolForm::OpenTask(const QString& fileName) {
     }
     wireAdapter(true);
     adapter_->SelectPane(TTaskAdapter::kConditionsPane);
+    // Emptied panes call for no attention.
+    for (QWidget* page : {pageProblem_, pageErrors_}) pgctMain_->Tabs()->SetTag(pageIndex(page), 0);
 
     taskFileName_ = info.absoluteFilePath();
     solving_ = true;
