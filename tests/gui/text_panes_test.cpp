@@ -231,6 +231,16 @@ void TextPanesTest::selectionIsNavyAndBlanksShowAsDots() {
     QVERIFY(blankBand(render(e)).first > 0);
     e.Model().SelectRange(0, 2);
     QVERIFY(countColour(render(e), qRgb(0, 0, 0x80)) > 0);
+    // With VEXLON_SHOT_DIR set, the editor is kept as a picture for a look.
+    if (const QString dir = qEnvironmentVariable("VEXLON_SHOT_DIR"); !dir.isEmpty()) {
+        e.LoadLines({std::string{'H', kDown, '2', 'S', 'O', kDown, '4', ' ', '+', ' ', 'N', 'a', kUp, '+'},
+                     "\xC2\xEE\xE4\xE0 \xE8 \xEA\xE8\xF1\xEB\xEE\xF2\xE0"});
+        e.Model().SetCursor({3, 0});
+        e.Model().SetCursor({6, 0}, true);
+        render(e).save(dir + "/editor-edit.png");
+        e.SetState(esRdCompressed);
+        render(e).save(dir + "/editor-compressed.png");
+    }
 }
 
 void TextPanesTest::loadAndSaveByName() {
