@@ -235,6 +235,8 @@ TEST(TDMResults, ReadOnlyProgramFolderUsesTheUserDataFolder) {
     fs::create_directories(program);
     EXPECT_EQ(ChooseResultsFolder(program, dir / "data"), program);
     EXPECT_EQ(ChooseResultsFolder(program, {}), program);
+    EXPECT_EQ(ChooseResultsFolder(dir / "gone", dir / "data"), dir / "data"); // nowhere to write
+    EXPECT_TRUE(fs::is_directory(dir / "data"));
     fs::permissions(program, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     if (::access(program.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that write anywhere";
