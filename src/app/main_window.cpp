@@ -23,6 +23,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -439,6 +440,8 @@ void TGrAMolForm::buildStatusBar() {
         auto* panel = new QLabel(this);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFixedWidth(widths[i]);
+        // At the window's smallest width the message panel gives way first.
+        if (i == 0) panel->setMinimumWidth(300);
         panel->setStyleSheet(QStringLiteral("color: #FF0000; font-size: 11px; padding-left: 2px;"));
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
@@ -675,6 +678,8 @@ void TGrAMolForm::GoToCell(int column, int row) {
 
 void TGrAMolForm::ShowAbout() {
     TfrmAbout about(this);
+    about.adjustSize();
+    if (QScreen* screen = this->screen()) about.move(screen->geometry().center() - about.rect().center());
     about.exec();
 }
 
