@@ -440,12 +440,15 @@ void TGrAMolForm::buildStatusBar() {
         auto* panel = new QLabel(this);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFixedWidth(widths[i]);
-        // At the window's smallest width the message panel gives way first.
-        if (i == 0) panel->setMinimumWidth(300);
+        if (i == 0) {
+            // At the window's smallest width the message panel gives way first.
+            panel->setMinimumWidth(300);
+            panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        }
         panel->setStyleSheet(QStringLiteral("color: #FF0000; font-size: 11px; padding-left: 2px;"));
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
-        statusBar()->addWidget(panel);
+        statusBar()->addWidget(panel, i == 0 ? 1 : 0);
         statusPanels_[i] = panel;
     }
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
