@@ -1,6 +1,7 @@
 #include "results/dm_results.h"
 #include "results/packet_file.h"
 #include "results/results_tables.h"
+#include "storage/errors.h"
 #include "storage/safe_file.h"
 #include "test_util.h"
 
@@ -254,4 +255,26 @@ TEST(TDMResults, LogonNameAndLocalTime) {
     EXPECT_EQ(s.seconds, 37230);
     EXPECT_EQ(SecondsSpent(local(2005, 3, 1, 23, 59, 59, 500), local(2005, 3, 2, 0, 0, 1, 400)), 1);
     EXPECT_FALSE(CurrentLogonName().empty());
+}
+
+TEST(TDMResults, FailedSaveLeavesTheOldFilesWhole) {
+    TempDir dir;
+    TDMResults dm(dir.path(), settingsWith(), {});
+    ASSERT_TRUE(dm.OpenDatabase());
+    record(dm, 900, "a.str");
+    auto store = fileBytes(dir / "guilib.dll");
+    auto results = fileBytes(dir / "db/results.cod");
+    dm.tblResults().Append(dm.tblResults().NewRecord());
+    for (int failing = 1; failing <= 5; ++failing) { // each of the five files in turn
+        vexlon::storage::WriteFaults faults;
+        faults.failWrite = failing;
+        vexlon::storage::SetWriteFaults(&faults);
+        EXPECT_THROW(record(dm, 100, "b.str"), vexlon::storage::EngineIoError) << failing;
+        vexlon::storage::SetWriteFaults(nullptr);
+        EXPECT_EQ(fileBytes(dir / "guilib.dll"), store) << failing;
+    }
+    EXPECT_NE(fileBytes(dir / "db/results.cod"), results); // written before the store failed
+    TDMResults again(dir.path(), settingsWith(), {});
+    ASSERT_TRUE(again.OpenDatabase());
+    EXPECT_EQ(again.tblResultPacket().RecordCount(), 1u);
 }
