@@ -550,6 +550,8 @@ bool TGrAMolForm::OpenTask(const QString& fileName) {
         return false;
     }
     grid_->Model().SetModified(false);
+    // A problem whose run ends while it opens is finished: it is recorded now.
+    if (adapter_->Finished()) recordResult();
     QCoreApplication::processEvents();
     setWindowTitle(QString::fromLatin1(kTitle) + QStringLiteral(" - (") + info.fileName() + QStringLiteral(")"));
     grid_->setFocus();
