@@ -367,10 +367,11 @@ bool readNamed(EngineState& state, const std::filesystem::path& task, const std:
     const int16_t base = texts ? bases.t : bases.s;
     storage::CatalogHit hit = nc.ok ? storage::FindRecord(f, base, nc.code) : storage::CatalogHit{};
     if (!hit.found) return fail(state, Cp866("Нет спектра ") + name);
-    const int16_t first = storage::add16(base, hit.position);
-    long length = storage::RecordLength(f, hit.catalogBlock, hit.entry);
+    // A catalog that points outside the file leaves the record empty: damaged.
+    const long first = static_cast<long>(base) + hit.position;
+    long length = first < 0 ? 0 : storage::RecordLength(f, hit.catalogBlock, hit.entry);
     length = std::clamp(length, 0L, std::max(0L, f.sizeInBlocks() - first));
-    return reader(f, first, length);
+    return reader(f, static_cast<int16_t>(length > 0 ? first : 0), length);
 }
 
 } // namespace

@@ -98,7 +98,8 @@ std::optional<storage::TextLines> LineRecordText(int kind, const std::vector<Spe
 
 // Reads a spectrum of a task file by name: a line record from the texts, a
 // point record from the objects, and derives the range of a line spectrum.
-// False with the message given when there is none or it is bad.
+// False with the message given when there is none or it is bad; an
+// EngineIoError when the task file cannot be read.
 bool ReadNamedLineSpectrum(EngineState& state, const std::filesystem::path& task, const std::string& name,
                            Spectrum& spectrum);
 bool ReadNamedPointSpectrum(EngineState& state, const std::filesystem::path& task, const std::string& name,
