@@ -188,3 +188,14 @@ TEST_F(LibraryFixture, LintNoticesAStoredKeyThatNoLongerFits) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_NE(found[0].find("stored key differs"), std::string::npos);
 }
+
+TEST_F(LibraryFixture, LintWarnsOfACommentLeftInAText) {
+    std::string text = std::string(kSmallProblem) + "\n# Structures follow.\n[structure 1]\n~-~-OH\n";
+    ASSERT_TRUE(build(text, dir / "p.str").empty());
+    auto lines = storage::ReadNamedText(dir / "p.str", "4");
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->back(), "# Structures follow."); // a text keeps it
+    std::vector<std::string> found = lint(dir / "p.str");
+    ASSERT_EQ(found.size(), 1u) << testing::PrintToString(found);
+    EXPECT_NE(found[0].find("text 4, line 3 starts with \"#\""), std::string::npos) << found[0];
+}
