@@ -8,6 +8,8 @@
 #include "storage/component_stream.h"
 #include "storage/engine_state.h"
 
+#include <algorithm>
+
 namespace vexlon::authoring {
 
 namespace {
@@ -34,6 +36,18 @@ bool typeIntoMask(grid::GridModel& model, const SourceMask& mask, const std::vec
     return true;
 }
 
+// Notes the texts a step puts into either pane.
+class ShownTexts : public app::TaskPane {
+public:
+    std::vector<std::string> names;
+    void ClearText() override {}
+    void ClearGrid() override {}
+    void LoadText(const storage::TextLines&, const app::ShownRecord& r) override {
+        names.push_back((r.systemLibrary ? "@" : "") + r.name);
+    }
+    void ShowPicture(const storage::Picture&, const app::ShownRecord&) override {}
+};
+
 } // namespace
 
 CheckResult RunCheck(const ProblemSource& source, const SourceCheck& check, const std::filesystem::path& task,
@@ -42,6 +56,9 @@ CheckResult RunCheck(const ProblemSource& source, const SourceCheck& check, cons
     app::TTaskAdapter adapter(workFolder);
     storage::EngineState state(workFolder, &adapter);
     adapter.Attach(state);
+    ShownTexts shown;
+    adapter.SetConditionsPane(&shown);
+    adapter.SetErrorsPane(&shown);
     state.SystemLibraryPath = systemLibrary;
     app::TTestThread runner(state, adapter);
     result.opened = runner.Open(task);
@@ -65,10 +82,18 @@ CheckResult RunCheck(const ProblemSource& source, const SourceCheck& check, cons
                 }
                 model.WriteAnswerFile(runner.AnswerFilePath(), true, true, &state.AnswerFile);
             }
+            shown.names.clear();
             bool finished = runner.Analyze();
+            std::string texts;
+            for (const auto& n : shown.names) texts += (texts.empty() ? "" : " ") + n;
             result.log.push_back("line " + std::to_string(step.line) + ": mark " + std::to_string(adapter.CurrentMark()) +
                                  ", correct " + std::to_string(adapter.CorrectCount()) + ", wrong " +
-                                 std::to_string(adapter.WrongCount()) + (finished ? ", finished" : ""));
+                                 std::to_string(adapter.WrongCount()) + (finished ? ", finished" : "") +
+                                 (texts.empty() ? "" : ", texts " + texts));
+            for (const auto& [name, line] : step.shows)
+                if (std::find(shown.names.begin(), shown.names.end(), name) == shown.names.end())
+                    result.missing.push_back("line " + std::to_string(line) + ": text " + name + " was not shown" +
+                                             (texts.empty() ? "" : " (shown: " + texts + ")"));
         } catch (const std::exception& e) {
             result.log.push_back("line " + std::to_string(step.line) + ": " + e.what());
         }
