@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "authoring/marked_text.h"
 #include "cli/json.h"
 #include "storage/codepage.h"
 #include "storage/libraries.h"
@@ -70,6 +69,14 @@ void PrintingSink::showStatusAt(const std::string& text, int x, int y) {
         out_ << "status: " << Cp1251ToUtf8(text) << " (at " << x << "," << y << ")\n";
 }
 
-std::string MarkedLine(const std::string& line) { return authoring::WindowToMarked(line); }
+std::string MarkedLine(const std::string& line) {
+    std::string out;
+    for (char c : line) {
+        if (c == kRaiseMarker) out += '^';
+        else if (c == kLowerMarker) out += '_';
+        else out += Cp1251ToUtf8(std::string(1, c));
+    }
+    return out;
+}
 
 } // namespace vexlon::cli

@@ -51,8 +51,8 @@ std::filesystem::path RuntimeFolder();
 // --system-library, or SYSTEM.BIB of the runtime folder.
 std::filesystem::path SystemLibrary(const Args& a);
 
-// A line of the window code page in UTF-8 as authors write it: ^x raised,
-// _x lowered, ^{...} and _{...} for runs.
+// A line of the window code page in UTF-8, raised characters as ^x and
+// lowered ones as _x.
 std::string MarkedLine(const std::string& cp1251);
 
 } // namespace vexlon::cli
