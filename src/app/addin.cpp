@@ -1,9 +1,9 @@
 #include "app/addin.h"
 
 #include "storage/component_stream.h"
+#include "storage/safe_file.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 
 namespace vexlon::app {
@@ -86,26 +86,27 @@ void TAddinAccessor::Clear() { blocks_.clear(); }
 bool TAddinAccessor::Load(const std::filesystem::path& name) {
     Clear();
     try {
-        std::ifstream in(name, std::ios::binary);
-        if (!in) return false;
-        in.seekg(0, std::ios::end);
-        const std::streamoff end = in.tellg();
-        in.seekg(0);
+        // Read whole and read-only; a FIFO or folder under the name is refused.
+        const std::vector<uint8_t> data = storage::ReadWholeFile(name);
+        size_t at = 0;
+        const size_t end = data.size();
         auto readI32 = [&](int32_t& v) {
-            uint8_t b[4];
-            if (!in.read(reinterpret_cast<char*>(b), 4)) return false;
+            if (end - at < 4) return false;
+            const uint8_t* b = data.data() + at;
             v = static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
+            at += 4;
             return true;
         };
         int32_t signature = 0;
         if (!readI32(signature) || static_cast<uint32_t>(signature) != kAddinSignature) return false;
-        while (in.tellg() < end) {
+        while (at < end) {
             int32_t size = 0, type = 0;
             if (!readI32(size) || !readI32(type)) return false;
             // A size beyond the file's end cannot be read; don't try to hold it.
-            if (size < 0 || size > end - in.tellg()) return false;
-            std::vector<uint8_t> content(static_cast<size_t>(size));
-            if (size > 0 && !in.read(reinterpret_cast<char*>(content.data()), size)) return false;
+            if (size < 0 || static_cast<size_t>(size) > end - at) return false;
+            std::vector<uint8_t> content(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                         data.begin() + static_cast<std::ptrdiff_t>(at + static_cast<size_t>(size)));
+            at += static_cast<size_t>(size);
             int32_t trailing = 0;
             if (!readI32(trailing) || trailing != size) return false;
             auto block = registrator_.Create(type);
@@ -113,31 +114,30 @@ bool TAddinAccessor::Load(const std::filesystem::path& name) {
             block->LoadFromStream(content);
             blocks_.push_back(std::move(block));
         }
-        return in.tellg() == end;
+        return true;
     } catch (const std::exception&) {
         return false;
     }
 }
 
+std::vector<uint8_t> TAddinAccessor::Bytes() const {
+    std::vector<uint8_t> out;
+    storage::AppendI32(out, static_cast<int32_t>(kAddinSignature));
+    for (const auto& block : blocks_) {
+        std::vector<uint8_t> content = block->SaveToStream();
+        storage::AppendI32(out, static_cast<int32_t>(content.size()));
+        storage::AppendI32(out, block->BlockType());
+        out.insert(out.end(), content.begin(), content.end());
+        storage::AppendI32(out, static_cast<int32_t>(content.size()));
+    }
+    return out;
+}
+
 bool TAddinAccessor::Save(const std::filesystem::path& name) const {
     try {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        std::vector<uint8_t> head;
-        storage::AppendI32(head, static_cast<int32_t>(kAddinSignature));
-        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
-        for (const auto& block : blocks_) {
-            std::vector<uint8_t> content = block->SaveToStream();
-            std::vector<uint8_t> b;
-            storage::AppendI32(b, static_cast<int32_t>(content.size()));
-            storage::AppendI32(b, block->BlockType());
-            b.insert(b.end(), content.begin(), content.end());
-            storage::AppendI32(b, static_cast<int32_t>(content.size()));
-            out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-            if (!out) return false;
-        }
-        out.flush();
-        return static_cast<bool>(out);
+        // The whole file replaces the old one at once: a failure keeps the old masks.
+        storage::WriteWholeFile(name, Bytes());
+        return true;
     } catch (const std::exception&) {
         return false;
     }

@@ -96,8 +96,11 @@ public:
     // False for a missing or damaged file; the blocks read before the damage
     // stay in the list. Never raises.
     bool Load(const std::filesystem::path& name);
-    // False when the file could not be written; never raises.
+    // False when the file could not be written; never raises. The old file
+    // is replaced whole or not at all.
     bool Save(const std::filesystem::path& name) const;
+    // The file's content as Save writes it.
+    std::vector<uint8_t> Bytes() const;
 
 private:
     const TAddinRegistrator& registrator_;

@@ -1,5 +1,7 @@
 #include "app/task_adapter.h"
 
+#include "storage/safe_file.h"
+
 #include <fstream>
 
 namespace vexlon::app {
@@ -14,6 +16,8 @@ TTaskAdapter::TTaskAdapter(std::filesystem::path home) : home_(std::move(home)) 
 }
 
 TTaskAdapter::~TTaskAdapter() { ClearMasks(); }
+
+std::filesystem::path TTaskAdapter::TraceFile() const { return storage::WritableWorkFolder(home_) / kTraceFileName; }
 
 TaskPane* TTaskAdapter::CurrentPane() const {
     switch (currentPane_) {

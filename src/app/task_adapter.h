@@ -57,7 +57,7 @@ public:
     void Message(const std::string& text, int column, int row);
     // Appends "Unit: ... Procedure: ... Data: ..." to the trace file.
     void Trace(const std::string& unit, const std::string& procedure, const std::string& data) override;
-    std::filesystem::path TraceFile() const { return home_ / kTraceFileName; }
+    std::filesystem::path TraceFile() const;
 
     // Engine status messages arrive here.
     void showStatus(const std::string& text, int colour, bool newGroup, int kind) override;

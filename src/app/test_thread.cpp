@@ -6,6 +6,7 @@
 #include "storage/errors.h"
 #include "storage/libraries.h"
 #include "storage/names.h"
+#include "storage/safe_file.h"
 #include "storage/task_file.h"
 
 namespace vexlon::app {
@@ -36,7 +37,9 @@ TTestThread::~TTestThread() {
     if (Loaded) StopEngine();
 }
 
-std::filesystem::path TTestThread::AnswerFilePath() const { return state_.home / kAnswerFileName; }
+std::filesystem::path TTestThread::AnswerFilePath() const {
+    return storage::WritableWorkFolder(state_.home) / kAnswerFileName;
+}
 
 void TTestThread::LoadMasks(const std::filesystem::path& name) {
     addins_.Load(AddinFileName(name));
@@ -97,10 +100,11 @@ bool TTestThread::EngineStart(const std::filesystem::path& name) {
             StopEngine();
             return false;
         }
-        state_.TaskMain.open(name);
-        state_.TaskTexts.open(name);
-        state_.TaskData.open(name);
-        state_.TaskBytes.open(name, storage::BlockFile::Mode::ReadWrite, 1);
+        // A run only reads the problem: a read-only installation works.
+        state_.TaskMain.open(name, storage::BlockFile::Mode::ReadOnly);
+        state_.TaskTexts.open(name, storage::BlockFile::Mode::ReadOnly);
+        state_.TaskData.open(name, storage::BlockFile::Mode::ReadOnly);
+        state_.TaskBytes.open(name, storage::BlockFile::Mode::ReadOnly, 1);
         state_.TaskPath = name.string();
         state_.TaskDir = name.parent_path().string();
         state_.TaskName = name.stem().string();

@@ -7,11 +7,16 @@
 #include "storage/errors.h"
 #include "storage/libraries.h"
 #include "storage/names.h"
+#include "storage/safe_file.h"
 #include "authoring/object_save.h"
 #include "storage/task_file.h"
 #include "storage/text_record.h"
 #include "structure/recognition.h"
 #include "structure/structure_key.h"
+
+#include <cerrno>
+#include <optional>
+#include <unistd.h>
 
 namespace vexlon::authoring {
 
@@ -124,45 +129,86 @@ std::vector<uint8_t> MaskStream(const SourceMask& mask, std::vector<SourceError>
     return out;
 }
 
+namespace {
+
+// A private file beside `out`: the build is made there and put in place of
+// `out` only when it is complete, so a failed build leaves `out` as it was.
+std::filesystem::path scratchBeside(const std::filesystem::path& out) {
+    std::filesystem::path folder = out.parent_path();
+    if (folder.empty()) folder = ".";
+    std::string pattern = (folder / ("." + out.filename().string() + ".build-XXXXXX")).string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) throw storage::EngineIoError(errno, "cannot write in " + folder.string() + ": " + storage::DescribeSystemError(errno));
+    ::close(fd);
+    return pattern;
+}
+
+// Removes the scratch file however the build ends.
+struct Scratch {
+    std::filesystem::path path;
+    ~Scratch() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove(path, ec);
+    }
+};
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::absolute(a, ec).lexically_normal() == std::filesystem::absolute(b, ec).lexically_normal()) return true;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
+} // namespace
+
 bool BuildProblem(EngineState& state, const ProblemSource& source, const std::filesystem::path& out,
                   std::vector<SourceError>& errors) {
+    const std::filesystem::path addin = app::AddinFileName(out);
+    if (sameFile(addin, out)) {
+        errors.push_back({1, "the output " + out.string() + " would be its own add-in file: give it another extension than .sta"});
+        return false;
+    }
     const size_t errorsBefore = errors.size();
     SinkToErrors sink;
     storage::MessageSink* oldSink = state.sink;
     state.sink = &sink;
-    auto saveFailed = [&](int line, const std::string& what) {
-        std::string why = sink.joined();
-        errors.push_back({line, what + (why.empty() ? "" : ": " + why)});
-    };
-    storage::NewTaskFile(out);
-    auto saveDrawing = [&](const SourceDrawing& d, bool graph) {
-        std::vector<std::string> messages;
-        storage::Picture picture = DrawingPicture(d.drawing, graph, messages);
-        for (const auto& m : messages) errors.push_back({d.line, m});
-        sink.texts.clear();
-        if (!authoring::SaveObject(state, out, d.name, picture)) saveFailed(d.line, "cannot save " + d.name);
-        else if (graph && !sink.texts.empty()) saveFailed(d.line, "the dialog graph does not load");
-    };
-    if (source.graph) saveDrawing(*source.graph, true);
-    else errors.push_back({1, "a problem needs a [graph]"});
-    for (const auto& d : source.structures)
-        if (checkName(d.name, d.line, errors)) saveDrawing(d, false);
-    for (const auto& d : source.pictures)
-        if (checkName(d.name, d.line, errors)) saveDrawing(d, false);
-    for (const auto& d : source.fragments) errors.push_back({d.line, "fragments belong to the system library"});
-    auto saveText = [&](const SourceText& t) {
-        storage::TextLines lines = textLines(t, errors);
-        sink.texts.clear();
-        if (!authoring::SaveText(state, out, t.name, lines)) saveFailed(t.line, "cannot save text " + t.name);
-    };
-    for (const auto& t : source.texts)
-        if (checkName(t.name, t.line, errors)) saveText(t);
-    if (source.authors) saveText(*source.authors);
+    struct RestoreSink {
+        EngineState& state;
+        storage::MessageSink* sink;
+        ~RestoreSink() { state.sink = sink; }
+    } restore{state, oldSink};
+    Scratch scratch;
+    try {
+        scratch.path = scratchBeside(out);
+        const std::filesystem::path& task = scratch.path;
+        auto saveFailed = [&](int line, const std::string& what) {
+            std::string why = sink.joined();
+            errors.push_back({line, what + (why.empty() ? "" : ": " + why)});
+        };
+        storage::NewTaskFile(task);
+        auto saveDrawing = [&](const SourceDrawing& d, bool graph) {
+            std::vector<std::string> messages;
+            storage::Picture picture = DrawingPicture(d.drawing, graph, messages);
+            for (const auto& m : messages) errors.push_back({d.line, m});
+            sink.texts.clear();
+            if (!authoring::SaveObject(state, task, d.name, picture)) saveFailed(d.line, "cannot save " + d.name);
+            else if (graph && !sink.texts.empty()) saveFailed(d.line, "the dialog graph does not load");
+        };
+        if (source.graph) saveDrawing(*source.graph, true);
+        else errors.push_back({1, "a problem needs a [graph]"});
+        for (const auto& d : source.structures)
+            if (checkName(d.name, d.line, errors)) saveDrawing(d, false);
+        for (const auto& d : source.pictures)
+            if (checkName(d.name, d.line, errors)) saveDrawing(d, false);
+        for (const auto& d : source.fragments) errors.push_back({d.line, "fragments belong to the system library"});
+        auto saveText = [&](const SourceText& t) {
+            storage::TextLines lines = textLines(t, errors);
+            sink.texts.clear();
+            if (!authoring::SaveText(state, task, t.name, lines)) saveFailed(t.line, "cannot save text " + t.name);
+        };
+        for (const auto& t : source.texts)
+            if (checkName(t.name, t.line, errors)) saveText(t);
+        if (source.authors) saveText(*source.authors);
 
-    std::filesystem::path addin = app::AddinFileName(out);
-    std::error_code ec;
-    std::filesystem::remove(addin, ec);
-    if (!source.masks.empty()) {
         app::TAddinAccessor accessor;
         for (const auto& m : source.masks) {
             if (!checkName(m.owner, m.line, errors)) continue;
@@ -175,12 +221,24 @@ bool BuildProblem(EngineState& state, const ProblemSource& source, const std::fi
             block->Mask = MaskStream(m, errors);
             accessor.Add(std::move(block));
         }
-        if (!accessor.Save(addin)) errors.push_back({source.masks.front().line, "cannot write " + addin.string()});
-    }
-    state.sink = oldSink;
-    if (errors.size() != errorsBefore) {
-        std::filesystem::remove(out, ec);
-        std::filesystem::remove(addin, ec);
+        if (errors.size() != errorsBefore) return false;
+
+        // The add-in file first: when the task file then cannot be put in
+        // place, the old add-in file is put back.
+        std::error_code ec;
+        std::optional<std::vector<uint8_t>> oldAddin;
+        if (std::filesystem::is_regular_file(addin, ec)) oldAddin = storage::ReadWholeFile(addin);
+        if (!source.masks.empty()) storage::WriteWholeFile(addin, accessor.Bytes());
+        else std::filesystem::remove(addin, ec); // a stale add-in file would lay old masks over the new problem
+        try {
+            storage::WriteWholeFile(out, storage::ReadWholeFile(task));
+        } catch (...) {
+            if (oldAddin) storage::WriteWholeFile(addin, *oldAddin);
+            else if (!source.masks.empty()) std::filesystem::remove(addin, ec);
+            throw;
+        }
+    } catch (const std::runtime_error& e) {
+        errors.push_back({1, std::string(e.what())});
         return false;
     }
     return true;
@@ -233,8 +291,8 @@ bool BuildLibrary(EngineState& state, const ProblemSource& source, const std::fi
     if (source.graph) errors.push_back({source.graph->line, "the system library has no dialog graph"});
 
     // Tables first: the structures' checks need them.
-    std::filesystem::path tmp = out;
-    tmp += ".part";
+    Scratch part{scratchBeside(out)};
+    const std::filesystem::path tmp = part.path;
     auto blocksOf = [](const Object& o) { return storage::PictureBlocks(o.picture.size()) + (o.structure ? 1 : 0); };
     long nk = 0, ne = 0, nf = 0;
     for (const auto& o : objects) nk += blocksOf(o);
@@ -293,12 +351,12 @@ bool BuildLibrary(EngineState& state, const ProblemSource& source, const std::fi
         std::filesystem::remove(tmp, ec);
         return false;
     }
-    std::filesystem::rename(tmp, out, ec);
-    if (ec) {
-        errors.push_back({1, "cannot write " + out.string() + ": " + ec.message()});
-        return false;
+    try {
+        storage::WriteWholeFile(out, storage::ReadWholeFile(tmp));
+    } catch (const storage::EngineIoError& e) {
+        errors.push_back({1, e.what()});
     }
-    return true;
+    return errors.size() == errorsBefore;
 }
 
 } // namespace vexlon::authoring

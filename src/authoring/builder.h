@@ -29,13 +29,16 @@ std::vector<uint8_t> MaskStream(const SourceMask& mask, std::vector<SourceError>
 
 // Problem: a new task file from the template, the graph, structures,
 // pictures and texts saved as the editor saves them, masks into the add-in
-// file beside it. False with `errors` naming source lines when anything
-// failed; the output is then removed.
+// file beside it. The problem is made in a scratch file beside `out` and put
+// in place whole when it is complete: false with `errors` naming source lines
+// when anything failed, and an existing output stays as it was. An output
+// whose add-in file would be the output itself is refused.
 bool BuildProblem(storage::EngineState& state, const ProblemSource& source, const std::filesystem::path& out,
                   std::vector<SourceError>& errors);
 
 // System library: sections K (structures, pictures), E (texts and the
-// tables) and F (fragments), sized to fit.
+// tables) and F (fragments), sized to fit; made beside `out` and put in place
+// whole like a problem.
 bool BuildLibrary(storage::EngineState& state, const ProblemSource& source, const std::filesystem::path& out,
                   std::vector<SourceError>& errors);
 

@@ -1,5 +1,6 @@
 #include "authoring/lint.h"
 
+#include "authoring/lint_open.h"
 #include "dialog/graph.h"
 #include "dialog/graph_load.h"
 #include "storage/codepage.h"
@@ -71,6 +72,7 @@ std::vector<LintFinding> LintTask(storage::EngineState& state, const std::filesy
         findings.push_back(f);
     };
 
+    if (!LintReadability(state, task, findings)) return findings;
     storage::BlockFile file;
     file.open(task, storage::BlockFile::Mode::ReadOnly);
     storage::TaskBases bases = storage::SectionBases(file.readBlockAt(0));

@@ -8,6 +8,7 @@
 #include "storage/libraries.h"
 #include "storage/names.h"
 #include "storage/task_file.h"
+#include "storage/task_image.h"
 #include "structure/recognition.h"
 
 namespace vexlon::authoring {
@@ -16,15 +17,13 @@ using namespace storage;
 
 namespace {
 
-bool writeText(EngineState& state, const std::filesystem::path& task, const std::string& name, const TextLines& lines) {
+bool writeText(EngineState& state, const TaskImage& task, const std::string& name, const TextLines& lines) {
     BlockFile file;
-    file.open(task);
+    file.openImage(task.bytes, task.path);
     TaskBases bases = SectionBases(file.readBlockAt(0));
     return WriteTextLines(state, file, bases.t, name, lines);
 }
 
-
-constexpr const char* kAnswerFileName = "atom.stu";
 constexpr int kSaveAnswerBlocks = 80;
 
 // Closes what one save attempt opened, however it ends.
@@ -38,21 +37,21 @@ struct AttemptFiles {
     }
 };
 
-bool saveAttempt(EngineState& state, const std::filesystem::path& task, int16_t code, const storage::Picture& picture) {
+bool saveAttempt(EngineState& state, const TaskImage& task, int16_t code, const storage::Picture& picture) {
     AttemptFiles files(state);
-    const std::filesystem::path answer = state.home / kAnswerFileName;
+    // The structure is read back from a scratch answer file; a save keeps it
+    // in memory, so it needs no writable working folder.
     {
-        BlockFile f;
-        f.open(answer, BlockFile::Mode::Create);
+        auto answer = std::make_shared<std::vector<uint8_t>>();
+        state.AnswerFile.openImage(answer, state.home / "atom.stu");
         Block empty;
         empty.setWord(0, -1);
-        f.writeBlockAt(0, empty);
-        f.writeBlockAt(kSaveAnswerBlocks - 1, empty);
+        state.AnswerFile.writeBlockAt(0, empty);
+        state.AnswerFile.writeBlockAt(kSaveAnswerBlocks - 1, empty);
     }
-    state.AnswerFile.open(answer);
     OpenLibraries(state, state.SystemLibraryPath);
 
-    state.TaskMain.open(task);
+    state.TaskMain.openImage(task.bytes, task.path);
     const int16_t sBase = SectionBases(state.TaskMain.readBlockAt(0)).s;
     state.EngineMode = 2;
     dialog::DialogGraph graph;
@@ -95,22 +94,43 @@ bool saveAttempt(EngineState& state, const std::filesystem::path& task, int16_t 
     return true;
 }
 
+// One save: the first attempt, on failure one enlargement and a second
+// attempt, all on the file held in memory; the file on disk is replaced once
+// at the end, and only when something changed.
+template <typename Attempt>
+bool saveWithRetry(EngineState& state, const std::filesystem::path& task, Attempt attempt) {
+    TaskImage image = LoadTaskImage(task);
+    HeldStatus messages(state);
+    bool ok = attempt(image);
+    bool grown = false;
+    if (!ok) {
+        grown = EnlargeTaskImage(state, image);
+        if (grown) ok = attempt(image);
+    }
+    // A file that grew but still could not take the record is kept larger,
+    // as the retry leaves it.
+    if (ok || grown) CommitTaskImage(image);
+    messages.release(ok);
+    return ok;
+}
+
 } // namespace
+
+std::string RecordNameProblem(const std::string& name) { return storage::RecordNameProblem(name); }
 
 bool SaveObject(EngineState& state, const std::filesystem::path& task, const std::string& name,
                 const storage::Picture& picture) {
-    NameCode nc = NameFromString(name);
-    if (!nc.ok) return false;
-    if (saveAttempt(state, task, nc.code, picture)) return true;
-    EnlargeTaskFile(state, task);
-    return saveAttempt(state, task, nc.code, picture);
+    if (!RecordNameProblem(name).empty()) return false;
+    const int16_t code = NameFromString(name).code;
+    return saveWithRetry(state, task, [&](const TaskImage& image) { return saveAttempt(state, image, code, picture); });
 }
 
 bool SaveText(EngineState& state, const std::filesystem::path& task, const std::string& name, const TextLines& lines) {
-    if (!NameFromString(name).ok) return false;
-    if (writeText(state, task, name, lines)) return true;
-    if (!EnlargeTaskFile(state, task)) return false;
-    return writeText(state, task, name, lines);
+    if (!RecordNameProblem(name).empty()) return false;
+    // The end of a text is its first zero byte: a line holding one would not read back.
+    for (const auto& line : lines)
+        if (line.find('\0') != std::string::npos) return false;
+    return saveWithRetry(state, task, [&](const TaskImage& image) { return writeText(state, image, name, lines); });
 }
 
 } // namespace vexlon::authoring

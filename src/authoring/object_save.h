@@ -14,6 +14,14 @@ using storage::EngineState;
 using storage::TextLines;
 
 
+// Every save reads the whole task file, refuses one that fails the checks
+// (DamagedFileError), changes it in memory and replaces the file in one piece
+// (EngineIoError with the reason when that fails); the old file then stays
+// exactly as it was.
+
+// Why `name` cannot name a record, or empty when it can.
+std::string RecordNameProblem(const std::string& name);
+
 // Saves a drawing into section S under `name`: the dialog graph for "+++",
 // a structure with its key when the graph has a Structure vertex of that
 // name, else a picture. Enlarges the file once when the first attempt fails.
@@ -21,8 +29,8 @@ bool SaveObject(EngineState& state, const std::filesystem::path& task, const std
                 const storage::Picture& picture);
 
 // Saves lines (window code page) as a text of section T; enlarges the file
-// once when they do not fit. False when the name is invalid or the text still
-// does not fit.
+// once when they do not fit. False when the name is invalid, a line holds a
+// zero byte (the end of a text) or the text still does not fit.
 bool SaveText(EngineState& state, const std::filesystem::path& task, const std::string& name, const TextLines& lines);
 
 } // namespace vexlon::authoring

@@ -1,11 +1,14 @@
 #include "cli/cli_util.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "cli/json.h"
 #include "storage/codepage.h"
 #include "storage/libraries.h"
+#include "storage/errors.h"
 #include "storage/names.h"
+#include "storage/safe_file.h"
 #include "storage/text_record.h"
 
 namespace vexlon::cli {
@@ -15,7 +18,8 @@ using namespace vexlon::storage;
 ReadOnlyTask::ReadOnlyTask(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) throw UsageError("no such file: " + path);
-    if (std::filesystem::is_directory(path, ec)) throw UsageError("not a file: " + path);
+    // A FIFO or a device would block the reader or never end.
+    if (!std::filesystem::is_regular_file(path, ec)) throw UsageError("not a task file (not a regular file): " + path);
     file.open(path, BlockFile::Mode::ReadOnly);
     long size = file.sizeInBytes();
     if (size == 0 || size % kBlockSize != 0) throw UsageError("not a task file (bad size): " + path);
@@ -27,7 +31,9 @@ ReadOnlyTask::ReadOnlyTask(const std::string& path) {
 
 PrivateFolder::PrivateFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vexlon-cli-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a working folder in " + pattern);
+    if (!::mkdtemp(pattern.data()))
+        throw EngineIoError(errno, "cannot make a working folder in " + std::filesystem::temp_directory_path().string() +
+                                       ": " + DescribeSystemError(errno));
     path_ = pattern;
 }
 
@@ -49,9 +55,9 @@ std::filesystem::path SystemLibrary(const Args& a) {
 }
 
 int16_t RecordCode(const std::string& name) {
-    NameCode nc = NameFromString(name);
-    if (!nc.ok || name.size() > 4) throw UsageError("invalid record name: " + name);
-    return nc.code;
+    std::string problem = RecordNameProblem(name);
+    if (!problem.empty()) throw UsageError("invalid record name " + problem);
+    return NameFromString(name).code;
 }
 
 void PrintingSink::showStatus(const std::string& text, int, bool, int) {

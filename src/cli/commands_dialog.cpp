@@ -12,10 +12,13 @@
 #include "storage/codepage.h"
 #include "storage/errors.h"
 #include "storage/names.h"
+#include "storage/catalog_listing.h"
 #include "storage/libraries.h"
+#include "storage/safe_file.h"
 #include "authoring/object_save.h"
 #include "storage/text_record.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -145,10 +148,13 @@ Drawing parseDrawing(const std::string& text) {
 int cmdDraw(const Args& a) {
     const std::string& out = a.at(0, "FILE.stu");
     Drawing d = parseDrawing(readInput(a, 1));
+    auto image = std::make_shared<std::vector<uint8_t>>();
     BlockFile f;
-    f.open(out, BlockFile::Mode::Create);
+    f.openImage(image, out);
     int16_t record = 0;
     storage::WritePicture(d.items, f, record, d.background);
+    f.close();
+    WriteWholeFile(out, *image);
     std::cout << "answer file " << out << ": " << d.items.size() << " items in " << record << " block"
               << (record == 1 ? "" : "s") << "\n";
     return kExitOk;
@@ -194,47 +200,71 @@ struct AuthoringOutput : MessageSink {
     }
 };
 
+// Runs one save and turns its failures into one clear line on stderr:
+// exit 1 when the record was not saved (no room, a structure failing its
+// checks), 2 when the file could not be written or is no sound task file.
+template <typename Save>
+int runSave(const char* command, const std::string& task, const std::string& name, EngineState& state, Save save,
+            const std::string& notSaved) {
+    auto failed = [&](const std::string& why) {
+        std::cerr << "vexlon-cli " << command << ": " << name << " was not saved: " << why << "\n";
+    };
+    try {
+        if (save()) return kExitOk;
+    } catch (const EngineIoError& e) {
+        std::string why = e.what();
+        if (e.systemCode() == EACCES || e.systemCode() == EPERM || e.systemCode() == EROFS)
+            why += " (saving needs write access to " + task + " and its folder)";
+        failed(why);
+        return kExitBadInput;
+    } catch (const DamagedFileError& e) {
+        failed(std::string(e.what()) + "; nothing was written");
+        return kExitBadInput;
+    }
+    std::string console = Cp866ToUtf8(state.console.text());
+    if (!console.empty()) std::cout << console << "\n";
+    failed(notSaved);
+    return kExitNegative;
+}
+
 int cmdPut(const Args& a) {
     const std::string& task = a.at(0, "TASK.str");
     const std::string& name = a.at(1, "NAME");
     const std::string& file = a.at(2, "FILE.stu");
     checkTask(task);
-    if (name != "+++") RecordCode(name);
+    RecordCode(name);
     storage::Picture picture = readAnswerPicture(file);
     PrivateFolder home;
     AuthoringOutput out;
     EngineState state(home.path(), &out);
     state.SystemLibraryPath = SystemLibrary(a);
     state.InformUser = [](const std::string& text) { std::cout << "info: " << Cp1251ToUtf8(text) << "\n"; };
-    if (SaveObject(state, task, name, picture)) {
-        std::cout << "saved " << name << " into " << task << "\n";
-        return kExitOk;
-    }
-    std::string console = Cp866ToUtf8(state.console.text());
-    if (!console.empty()) std::cout << console << "\n";
-    std::cerr << "vexlon-cli put: " << name << " was not saved\n";
-    return kExitNegative;
+    int code = runSave("put", task, name, state, [&] { return SaveObject(state, task, name, picture); },
+                       "it does not fit or fails its checks");
+    if (code == kExitOk) std::cout << "saved " << name << " into " << task << "\n";
+    return code;
 }
 
 int cmdPutText(const Args& a) {
     const std::string& task = a.at(0, "TASK.str");
     const std::string& name = a.at(1, "NAME");
     checkTask(task);
-    if (name != "+++") RecordCode(name);
+    RecordCode(name);
+    const std::string input = readInput(a, 2);
+    // A text ends at its first zero byte: lines after it could not be read back.
+    if (size_t at = input.find('\0'); at != std::string::npos)
+        throw UsageError("the text holds a zero byte (at byte " + std::to_string(at) + "), which would end it there");
     TextLines lines;
-    for (const std::string& l : splitLines(readInput(a, 2))) lines.push_back(authoring::MarkedToWindow(l));
+    for (const std::string& l : splitLines(input)) lines.push_back(authoring::MarkedToWindow(l));
     PrivateFolder home;
     AuthoringOutput out;
     EngineState state(home.path(), &out);
-    if (SaveText(state, task, name, lines)) {
+    int code = runSave("put-text", task, name, state, [&] { return SaveText(state, task, name, lines); },
+                       "it does not fit into " + task);
+    if (code == kExitOk)
         std::cout << "saved text " << name << " (" << lines.size() << " line" << (lines.size() == 1 ? "" : "s")
                   << ") into " << task << "\n";
-        return kExitOk;
-    }
-    std::string console = Cp866ToUtf8(state.console.text());
-    if (!console.empty()) std::cout << console << "\n";
-    std::cerr << "vexlon-cli put-text: " << name << " does not fit into " << task << "\n";
-    return kExitNegative;
+    return code;
 }
 
 // ---- solve ----------------------------------------------------------------
@@ -440,9 +470,11 @@ int cmdSolve(const Args& a) {
     };
 
     bool opened = false;
+    std::string openError;
     try {
         opened = runner.Open(task);
     } catch (const std::exception& e) {
+        openError = e.what();
         JsonWriter j = SolveView::start("error");
         j.field("text", std::string(e.what()));
         view.event(j, std::string("error: ") + e.what());
@@ -460,7 +492,7 @@ int cmdSolve(const Args& a) {
             view.event(j, "console: " + console);
         }
         result(false);
-        std::cerr << "vexlon-cli solve: the problem did not open\n";
+        std::cerr << "vexlon-cli solve: the problem did not open" << (openError.empty() ? "" : ": " + openError) << "\n";
         return kExitNegative;
     }
 

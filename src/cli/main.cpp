@@ -1,5 +1,6 @@
 // vexlon-cli: make, inspect, check and fill task files on the program's engine.
 #include "cli/command.h"
+#include "storage/catalog_listing.h"
 #include "storage/errors.h"
 
 #include <cstdio>
@@ -21,7 +22,9 @@ void printHelp(const std::vector<Command>& cmds) {
     std::cout << "vexlon-cli — the VeXlon engine on the command line\n\n"
                  "Usage: vexlon-cli COMMAND [ARGS] [--json]\n\nCommands:\n";
     for (const auto& c : cmds) std::cout << "  " << c.usage << "\n      " << c.summary << "\n";
-    std::cout << "\nExit codes: 0 success, 1 a negative answer (invalid, different, not found), 2 bad input.\n";
+    std::cout << "\nEvery command takes --help. Exit codes: 0 success, 1 a negative answer (invalid, different, not\n"
+                 "found, not saved), 2 bad input or a file that cannot be read or written (the reason on stderr:\n"
+                 "disk full, permission denied, not a task file, damaged catalog).\n";
 }
 
 Args parse(const Command& cmd, int argc, char** argv) {
@@ -58,18 +61,23 @@ int main(int argc, char** argv) {
     std::string name = argv[1];
     for (const auto& cmd : cmds) {
         if (cmd.name != name) continue;
-        try {
-            Args args = parse(cmd, argc, argv);
-            if (args.has("--help")) {
+        for (int i = 2; i < argc; ++i) {
+            const std::string a = argv[i];
+            if (a == "--help" || a == "-h") {
                 std::cout << "Usage: vexlon-cli " << cmd.usage << "\n" << cmd.summary << "\n";
                 return kExitOk;
             }
-            return cmd.run(args);
+        }
+        try {
+            return cmd.run(parse(cmd, argc, argv));
         } catch (const UsageError& e) {
             std::cerr << "vexlon-cli " << name << ": " << e.what() << "\n";
             return kExitBadInput;
         } catch (const vexlon::storage::EngineIoError& e) {
             std::cerr << "vexlon-cli " << name << ": I/O error: " << e.what() << "\n";
+            return kExitBadInput;
+        } catch (const vexlon::storage::DamagedFileError& e) {
+            std::cerr << "vexlon-cli " << name << ": " << e.what() << "\n";
             return kExitBadInput;
         } catch (const vexlon::storage::EngineRangeError& e) {
             std::cerr << "vexlon-cli " << name << ": range error: " << e.what() << "\n";

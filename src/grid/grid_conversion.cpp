@@ -1,5 +1,6 @@
 // The grid as the engine's picture and back, and the answer files.
 #include "grid/grid_model.h"
+#include "storage/safe_file.h"
 #include "storage/symbol_codes.h"
 #include "storage/block_file.h"
 
@@ -211,14 +212,26 @@ bool GridModel::ShowPicture(const storage::Picture& picture, bool probe, bool cl
 }
 
 void GridModel::writePicture(const storage::Picture& picture, const std::filesystem::path& name, storage::BlockFile* slot) {
-    storage::BlockFile local;
-    storage::BlockFile& file = slot ? *slot : local;
-    if (file.isOpen()) file.close();
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(name, ec);
-    file.open(name, exists ? storage::BlockFile::Mode::ReadWrite : storage::BlockFile::Mode::Create);
     int16_t record = 0;
+    if (slot) {
+        // The engine's own answer structure file, which it keeps open: written in place.
+        if (slot->isOpen()) slot->close();
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(name, ec);
+        slot->open(name, exists ? storage::BlockFile::Mode::ReadWrite : storage::BlockFile::Mode::Create);
+        storage::WritePicture(picture, *slot, record, 0);
+        return;
+    }
+    // A student's answer file: the picture goes over the old content from
+    // record 0 on, and the whole file replaces the old one.
+    auto image = std::make_shared<std::vector<uint8_t>>();
+    std::error_code ec;
+    if (std::filesystem::exists(name, ec)) *image = storage::ReadWholeFile(name);
+    storage::BlockFile file;
+    file.openImage(image, name);
     storage::WritePicture(picture, file, record, 0);
+    file.close();
+    storage::WriteWholeFile(name, *image);
 }
 
 void GridModel::WriteAnswerFile(const std::filesystem::path& name, bool shift, bool dbl, storage::BlockFile* slot) {

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace vexlon::storage {
 
@@ -37,10 +39,17 @@ public:
     BlockFile(BlockFile&& other) noexcept;
     BlockFile& operator=(BlockFile&& other) noexcept;
 
-    // recordSize is 64 for block access or 1 for byte access (films).
+    // recordSize is 64 for block access or 1 for byte access (films). Only
+    // regular files open: a FIFO or a device named like a task file is
+    // refused at once instead of blocking the reader.
     void open(const std::filesystem::path& path, Mode mode = Mode::ReadWrite, int recordSize = kBlockSize);
+    // Works on the bytes of a file held in memory instead of the file: a save
+    // runs the engine's block writes on the copy and replaces the file whole
+    // afterwards. Several slots may share one image.
+    void openImage(std::shared_ptr<std::vector<uint8_t>> image, const std::filesystem::path& path,
+                   int recordSize = kBlockSize);
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_ >= 0 || image_ != nullptr; }
     const std::filesystem::path& path() const { return path_; }
     int recordSize() const { return recordSize_; }
 
@@ -61,6 +70,7 @@ public:
 
 private:
     int fd_ = -1;
+    std::shared_ptr<std::vector<uint8_t>> image_;
     int recordSize_ = kBlockSize;
     long pos_ = 0;
     std::filesystem::path path_;
@@ -86,8 +96,8 @@ private:
     std::array<uint8_t, kChunk * kBlockSize> buffer_{};
 };
 
-// Opens and closes the file again; any failure to open for reading and
-// writing counts as missing.
+// A regular file that this user may read. Reading never needs write access:
+// a shared installation whose files are read-only still works.
 bool FileExists(const std::filesystem::path& path);
 
 // Finds `name` in `folder` without regard to case; gives folder/name when no

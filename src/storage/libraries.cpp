@@ -72,7 +72,7 @@ bool OpenLibraries(EngineState& state, const std::filesystem::path& systemLibrar
     std::filesystem::path work = state.homeFile(kWorkLibraryName);
     state.WorkLibOpen = false;
     if (FileExists(work)) {
-        state.WorkLib.open(work);
+        state.WorkLib.open(work, BlockFile::Mode::ReadOnly);
         state.WorkLibBase = state.WorkLib.readBlockAt(0).word(10);
         state.WorkLibOpen = true;
     } else {
@@ -85,9 +85,9 @@ bool OpenLibraries(EngineState& state, const std::filesystem::path& systemLibrar
         return false;
     }
     state.LibraryOpen = true;
-    state.LibObjects.open(sys);
-    state.LibTexts.open(sys);
-    state.LibMusic.open(sys);
+    state.LibObjects.open(sys, BlockFile::Mode::ReadOnly);
+    state.LibTexts.open(sys, BlockFile::Mode::ReadOnly);
+    state.LibMusic.open(sys, BlockFile::Mode::ReadOnly);
     Block header = state.LibObjects.readBlockAt(0);
     state.LibObjectBase = header.word(10);
     state.LibTextBase = header.word(14);

@@ -69,3 +69,23 @@ NameCode NameFromString(std::string_view s, EngineState* state) {
 }
 
 } // namespace vexlon::storage
+
+namespace vexlon::storage {
+
+std::string RecordNameProblem(std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    const std::string shown = "'" + std::string(name) + "'";
+    if (name.empty()) return "a record name cannot be empty";
+    if (name.find(' ') != std::string_view::npos) return shown + ": a record name cannot contain a blank";
+    for (char c : name)
+        if (digitValue(c) == -100)
+            return shown + ": '" + std::string(1, c) + "' is not allowed in a record name (A-Z, 0-9, + - # $ &)";
+    // Only three characters count: a fourth would silently name another record.
+    if (name.size() > 3) return shown + ": a record name has at most three characters";
+    const int16_t code = NameToCode(std::string(name) + "    ").code;
+    if (code < kEmptyNameCode || code > 31999)
+        return shown + ": its code " + std::to_string(code) + " is reserved for the markers of the file";
+    return {};
+}
+
+} // namespace vexlon::storage

@@ -48,4 +48,9 @@ NameCode NameFromString(std::string_view s, EngineState* state = nullptr);
 // CodeToName without the padding.
 std::string TrimmedName(int16_t code);
 
+// Why a name given as a string cannot name a record (a blank inside, a sign
+// outside the set, more than three characters, or a code the file formats
+// reserve for their markers, as "&" alone); empty when it can.
+std::string RecordNameProblem(std::string_view name);
+
 } // namespace vexlon::storage

@@ -2,6 +2,7 @@
 
 #include "storage/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,6 +29,12 @@ std::string DescribeSystemError(int code) {
 
 namespace {
 
+WriteFaults* faults = nullptr;
+
+// One write call at most this large, so that a failure can strike in the
+// middle of a file.
+constexpr size_t kWriteChunk = 4096;
+
 [[noreturn]] void fail(int code, const fs::path& path, const char* doing) {
     throw EngineIoError(code, std::string(doing) + " " + path.string() + ": " + DescribeSystemError(code));
 }
@@ -46,7 +53,11 @@ fs::path resolveTarget(const fs::path& path) {
 
 bool writeAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
+        if (faults && ++faults->writes == faults->failWrite) {
+            errno = faults->error;
+            return false;
+        }
+        ssize_t n = ::write(fd, data, std::min(size, kWriteChunk));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -75,6 +86,8 @@ void WriteWholeFile(const fs::path& path, std::span<const uint8_t> bytes) {
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0) {
         if (!S_ISREG(old.st_mode)) abandon(EISDIR, "not a regular file:");
+        // A file its owner made read-only is not replaced behind its back.
+        if (::access(target.c_str(), W_OK) != 0) abandon(errno, "cannot write");
         // Keep who owns the file and who may read it; a chown that is not
         // permitted leaves the file ours, which is all a user can do anyway.
         if (::fchmod(fd, old.st_mode & 07777) != 0) abandon(errno, "cannot write");
@@ -85,23 +98,39 @@ void WriteWholeFile(const fs::path& path, std::span<const uint8_t> bytes) {
         if (::fchmod(fd, 0666 & ~mask) != 0) abandon(errno, "cannot write");
     }
     if (!writeAll(fd, bytes.data(), bytes.size())) abandon(errno, "cannot write");
+    if (faults && faults->failSync) abandon(faults->error, "cannot write");
     if (::fsync(fd) != 0) abandon(errno, "cannot write");
     if (::close(fd) != 0) {
         int code = errno;
         ::unlink(temp.c_str());
         fail(code, target, "cannot write");
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        int code = errno;
+    if ((faults && faults->failRename) || ::rename(temp.c_str(), target.c_str()) != 0) {
+        int code = faults && faults->failRename ? faults->error : errno;
         ::unlink(temp.c_str());
         fail(code, target, "cannot replace");
     }
+    if (faults) ++faults->replaced;
     // The rename itself reaches the disk with the folder.
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+void SetWriteFaults(WriteFaults* f) { faults = f; }
+
+fs::path WritableWorkFolder(const fs::path& preferred) {
+    const fs::path folder = preferred.empty() ? fs::path(".") : preferred;
+    if (::access(folder.c_str(), W_OK | X_OK) == 0) return preferred;
+    std::error_code ec;
+    fs::path own = fs::temp_directory_path(ec) / ("vexlon-" + std::to_string(::getuid()));
+    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return preferred;
+    struct stat st {};
+    // Only a folder of our own is used; another user's could be a trap.
+    if (::lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return preferred;
+    return own;
 }
 
 void WriteWholeFile(const fs::path& path, std::string_view bytes) {

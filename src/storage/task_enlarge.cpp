@@ -1,4 +1,5 @@
 // Rebuilding a full task file larger.
+#include "storage/catalog_listing.h"
 #include "storage/codepage.h"
 #include "storage/errors.h"
 #include "storage/names.h"
@@ -6,6 +7,7 @@
 #include "storage/task_file.h"
 #include "storage/text_record.h"
 
+#include <cerrno>
 #include <vector>
 
 namespace vexlon::storage {
@@ -46,9 +48,6 @@ SectionSizes sectionSizes(BlockFile& slot, int16_t base) {
     return {b.pairB(1), b.pairB(2)};
 }
 
-void informUser(EngineState& state, const std::string& text) {
-    if (state.InformUser) state.InformUser(text);
-}
 } // namespace
 
 bool CopySection(EngineState& state, BlockFile& source, int16_t sourceBase, BlockFile& destination,
@@ -64,68 +63,70 @@ bool CopySection(EngineState& state, BlockFile& source, int16_t sourceBase, Bloc
     return true;
 }
 
-namespace {
-// Moves a file, copying it when the two places lie on different file systems.
-bool moveFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    if (!ec) return true;
-    if (ec != std::errc::cross_device_link) return false;
-    if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec)) return false;
-    if (!std::filesystem::remove(from, ec)) {
-        std::filesystem::remove(to, ec);
+bool EnlargeTaskImage(EngineState& state, TaskImage& image) {
+    BlockFile old;
+    old.openImage(image.bytes, image.path);
+    Block header = old.readBlockAt(0);
+    TaskBases oldBases = SectionBases(header);
+    SectionSizes s = sectionSizes(old, oldBases.s);
+    SectionSizes t = sectionSizes(old, oldBases.t);
+    const long blocks = static_cast<long>(s.size) + kGrowthBlocks + t.size + kGrowthBlocks + 2;
+    if (blocks > INT16_MAX || s.catalogBlocks >= INT16_MAX || t.catalogBlocks >= INT16_MAX) {
+        // No larger file can be addressed with 16-bit block numbers.
+        state.ConsoleWriteLine(Cp866("ДАЛЬНЕЙШАЯ РАБОТА НЕВОЗМОЖНА. ВЫЙДЕТЕ ИЗ ПРОГРАММЫ MAKR."));
+        state.ConsoleWriteLine(Cp866("ОСВОБОДИТЕ МЕСТО НА РАБОЧЕМ ДИСКЕ."));
         return false;
     }
+    auto grown = std::make_shared<std::vector<uint8_t>>();
+    BlockFile fresh;
+    fresh.openImage(grown, image.path);
+    LayOutBlockFile(fresh, add16(s.size, kGrowthBlocks), add16(s.catalogBlocks, 1), add16(t.size, kGrowthBlocks),
+                    add16(t.catalogBlocks, 1), 2, 1);
+    Block newHeader = fresh.readBlockAt(0);
+    newHeader.setWord(10, header.word(10));
+    fresh.writeBlockAt(0, newHeader);
+    TaskBases newBases = SectionBases(newHeader);
+    if (!CopySection(state, old, oldBases.s, fresh, newBases.s) || !CopySection(state, old, oldBases.t, fresh, newBases.t))
+        return false;
+
+    // Every record must read back from the new file exactly as it stood in
+    // the old one; a catalog that hid records must not lose them silently.
+    for (bool text : {false, true}) {
+        CatalogListing before = ReadCatalog(old, text ? oldBases.t : oldBases.s, text);
+        CatalogListing after = ReadCatalog(fresh, text ? newBases.t : newBases.s, text);
+        std::vector<const CatalogEntry*> records;
+        for (const auto& e : after.entries)
+            if (!e.gap) records.push_back(&e);
+        size_t next = 0;
+        for (const auto& e : before.entries) {
+            if (e.gap) continue;
+            const CatalogEntry* copy = next < records.size() ? records[next++] : nullptr;
+            bool same = copy && copy->code == e.code && copy->length == e.length;
+            for (int16_t i = 0; same && i < e.length; ++i)
+                same = old.readBlockAt(e.firstBlock + i).bytes == fresh.readBlockAt(copy->firstBlock + i).bytes;
+            if (!same)
+                throw DamagedFileError("enlarging " + image.path.string() + " would lose record " + e.name + " of section " +
+                                       (text ? "T" : "S"));
+        }
+        if (next != records.size())
+            throw DamagedFileError("enlarging " + image.path.string() + " made records out of nothing");
+    }
+    image.bytes = grown;
     return true;
 }
-} // namespace
 
 bool EnlargeTaskFile(EngineState& state, const std::filesystem::path& task) {
-    namespace fs = std::filesystem;
-    const fs::path buffer = state.home / kBufferFileName;
-    std::error_code ec;
-    fs::remove(buffer, ec);
-    if (fs::exists(buffer, ec))
-        informUser(state, "Can't delete file " + buffer.string() + ". May be it have read-only attributes.");
-    // Without the move the old file would be overwritten below.
-    if (!moveFile(task, buffer)) return false;
-
-    // Puts the old file back under its name; the rebuilt one is dropped.
-    auto restore = [&] {
-        std::error_code ignored;
-        fs::remove(task, ignored);
-        moveFile(buffer, task);
-    };
+    TaskImage image = LoadTaskImage(task);
+    HeldStatus messages(state);
+    if (!EnlargeTaskImage(state, image)) return false;
     try {
-        BlockFile old;
-        old.open(buffer, BlockFile::Mode::ReadOnly);
-        Block header = old.readBlockAt(0);
-        TaskBases oldBases = SectionBases(header);
-        SectionSizes s = sectionSizes(old, oldBases.s);
-        SectionSizes t = sectionSizes(old, oldBases.t);
-        if (!CreateBlockFile(task, add16(s.size, kGrowthBlocks), add16(s.catalogBlocks, 1), add16(t.size, kGrowthBlocks),
-                             add16(t.catalogBlocks, 1), 2, 1)) {
+        CommitTaskImage(image);
+        messages.release(true);
+    } catch (const EngineIoError& e) {
+        if (e.systemCode() == ENOSPC || e.systemCode() == EDQUOT) {
             state.ConsoleWriteLine(Cp866("ДАЛЬНЕЙШАЯ РАБОТА НЕВОЗМОЖНА. ВЫЙДЕТЕ ИЗ ПРОГРАММЫ MAKR."));
             state.ConsoleWriteLine(Cp866("ОСВОБОДИТЕ МЕСТО НА РАБОЧЕМ ДИСКЕ."));
-            old.close();
-            restore();
-            return false;
         }
-        BlockFile fresh;
-        fresh.open(task);
-        Block newHeader = fresh.readBlockAt(0);
-        newHeader.setWord(10, header.word(10));
-        fresh.writeBlockAt(0, newHeader);
-        TaskBases newBases = SectionBases(newHeader);
-        if (!CopySection(state, old, oldBases.s, fresh, newBases.s) ||
-            !CopySection(state, old, oldBases.t, fresh, newBases.t)) {
-            fresh.close();
-            old.close();
-            restore();
-            return false;
-        }
-    } catch (...) {
-        restore();
         throw;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "storage/codepage.h"
 #include "storage/errors.h"
 #include "storage/names.h"
+#include "storage/safe_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -152,14 +153,20 @@ AddResult AddRecord(EngineState& state, BlockFile& slot, int16_t base, int16_t c
 
 bool CreateBlockFile(const std::filesystem::path& path, int16_t ns, int16_t cs, int16_t nt, int16_t ct,
                      int16_t nf, int16_t cf) {
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) && !std::filesystem::remove(path, ec)) return false;
+    auto image = std::make_shared<std::vector<uint8_t>>();
     BlockFile f;
+    f.openImage(image, path);
+    LayOutBlockFile(f, ns, cs, nt, ct, nf, cf);
+    f.close();
     try {
-        f.open(path, BlockFile::Mode::Create);
+        WriteWholeFile(path, *image);
     } catch (const EngineIoError&) {
         return false;
     }
+    return true;
+}
+
+void LayOutBlockFile(BlockFile& f, int16_t ns, int16_t cs, int16_t nt, int16_t ct, int16_t nf, int16_t cf) {
     int16_t total = checked16(static_cast<long long>(ns) + nt + nf + 1);
     Block header;
     header.setWord(8, kGapCode);
@@ -202,7 +209,6 @@ bool CreateBlockFile(const std::filesystem::path& path, int16_t ns, int16_t cs, 
     header.setWord(34, total);
     header.setWord(36, kEndCode);
     f.writeBlockAt(0, header);
-    return true;
 }
 
 uint8_t RecordKind(const Block& b) {
@@ -333,18 +339,7 @@ const std::vector<uint8_t>& NewTaskTemplate() {
     return bytes;
 }
 
-void NewTaskFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    BlockFile f;
-    f.open(path, BlockFile::Mode::Create);
-    const auto& bytes = NewTaskTemplate();
-    for (size_t b = 0; b < bytes.size() / kBlockSize; ++b) {
-        Block block;
-        std::copy_n(bytes.begin() + b * kBlockSize, kBlockSize, block.bytes.begin());
-        f.writeBlock(block);
-    }
-}
+void NewTaskFile(const std::filesystem::path& path) { WriteWholeFile(path, NewTaskTemplate()); }
 
 namespace {
 struct OpenTask {

@@ -50,8 +50,12 @@ struct AddResult {
 // Replaces any record of that name; the caller writes the blocks after.
 AddResult AddRecord(EngineState& state, BlockFile& slot, int16_t base, int16_t code, int16_t length);
 
+// Lays out a new block file and puts it in place of `path` whole; false when
+// it cannot be written.
 bool CreateBlockFile(const std::filesystem::path& path, int16_t ns, int16_t cs, int16_t nt, int16_t ct,
                      int16_t nf, int16_t cf);
+// The same layout written through an open slot (a file or an image in memory).
+void LayOutBlockFile(BlockFile& f, int16_t ns, int16_t cs, int16_t nt, int16_t ct, int16_t nf, int16_t cf);
 
 // Kind letter of a record from its first block.
 uint8_t RecordKind(const Block& first);

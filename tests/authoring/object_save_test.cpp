@@ -5,6 +5,7 @@
 #include "storage/codepage.h"
 #include "storage/names.h"
 #include "storage/task_file.h"
+#include "storage/save_fixtures.h"
 #include "structure/library_fixture.h"
 #include "test_util.h"
 
@@ -18,25 +19,12 @@ using test::TempDir;
 
 namespace {
 
-storage::Picture row(const std::string& text, int x, int y) {
-    storage::Picture p;
-    for (char c : text) p.push_back({static_cast<int16_t>(c), 2, static_cast<int16_t>(x++), static_cast<int16_t>(y)});
-    return p;
-}
-
-// CH3-OH with a long bond.
-storage::Picture methanol() {
-    storage::Picture p = row("CH3", 10, 10);
-    auto oh = row("OH", 16, 10);
-    p.insert(p.end(), oh.begin(), oh.end());
-    p.push_back({501, 2, 12, 10});
-    p.push_back({501, 2, 16, 10});
-    return p;
-}
+using test::Methanol;
+using test::Row;
 
 // A carbon with five bonds: refused by the valence check.
 storage::Picture overloadedCarbon() {
-    storage::Picture p = row("C", 10, 10);
+    storage::Picture p = Row("C", 10, 10);
     const int ends[5][2] = {{10, 6}, {10, 14}, {6, 10}, {14, 10}, {14, 14}};
     for (auto e : ends) {
         p.push_back({'H', 2, static_cast<int16_t>(e[0]), static_cast<int16_t>(e[1])});
@@ -118,7 +106,7 @@ TEST(SaveObject, TheGraphIsSavedAsAPlainPictureWithoutChecksReusingItsBlock) {
 
 TEST(SaveObject, AFullTemplateGrowsOnceAndTheSecondAttemptSucceeds) {
     Saving s;
-    ASSERT_TRUE(SaveObject(s.state, s.task, "X1", methanol()));
+    ASSERT_TRUE(SaveObject(s.state, s.task, "X1", Methanol()));
     EXPECT_EQ(s.section(false).size, 42);
     EXPECT_EQ(s.section(true).size, 42);
     EXPECT_NE(s.record("X1"), nullptr);
@@ -129,8 +117,8 @@ TEST(SaveObject, TheGraphDecidesBetweenStructureAndPicture) {
     Saving s;
     s.graph();
     s.informed.clear();
-    ASSERT_TRUE(SaveObject(s.state, s.task, "S1", methanol()));
-    ASSERT_TRUE(SaveObject(s.state, s.task, "P1", methanol()));
+    ASSERT_TRUE(SaveObject(s.state, s.task, "S1", Methanol()));
+    ASSERT_TRUE(SaveObject(s.state, s.task, "P1", Methanol()));
     EXPECT_TRUE(s.informed.empty());
     // A structure: its key block and then the picture.
     EXPECT_EQ(s.record("S1")->kind, kLetterStructure);
@@ -149,7 +137,7 @@ TEST(SaveObject, NamesTheGraphDoesNotUseAreSavedAsPicturesAfterTheInformationBox
     s.informed.clear();
     // A structure vertex with the system-library mark does not count.
     for (const char* name : {"ZZ", "LIB"}) {
-        ASSERT_TRUE(SaveObject(s.state, s.task, name, methanol()));
+        ASSERT_TRUE(SaveObject(s.state, s.task, name, Methanol()));
         EXPECT_EQ(s.record(name)->kind, kLetterPicture) << name;
     }
     const std::string box =
@@ -160,7 +148,7 @@ TEST(SaveObject, NamesTheGraphDoesNotUseAreSavedAsPicturesAfterTheInformationBox
 TEST(SaveObject, AStructureThatFailsItsChecksIsNotWrittenButTheFileHasGrown) {
     Saving s;
     s.graph();
-    ASSERT_TRUE(SaveObject(s.state, s.task, "S1", methanol()));
+    ASSERT_TRUE(SaveObject(s.state, s.task, "S1", Methanol()));
     auto before = s.section(false);
     EXPECT_FALSE(SaveObject(s.state, s.task, "S1", overloadedCarbon()));
     EXPECT_TRUE(s.sink.contains("Incorrect valency"));
@@ -177,8 +165,8 @@ TEST(SaveObject, AStructureThatFailsItsChecksIsNotWrittenButTheFileHasGrown) {
 TEST(SaveObject, AnInvalidNameTouchesNothing) {
     Saving s;
     auto before = std::filesystem::file_size(s.task);
-    EXPECT_FALSE(SaveObject(s.state, s.task, "s1", methanol()));
-    EXPECT_FALSE(SaveObject(s.state, s.task, "", methanol()));
+    EXPECT_FALSE(SaveObject(s.state, s.task, "s1", Methanol()));
+    EXPECT_FALSE(SaveObject(s.state, s.task, "", Methanol()));
     EXPECT_EQ(std::filesystem::file_size(s.task), before);
     EXPECT_FALSE(std::filesystem::exists(s.dir / "atom.stu"));
 }

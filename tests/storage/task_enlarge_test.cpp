@@ -1,11 +1,13 @@
 #include "storage/catalog_listing.h"
 #include "storage/codepage.h"
 #include "storage/engine_state.h"
+#include "storage/errors.h"
 #include "storage/names.h"
 #include "authoring/object_save.h"
 #include "storage/task_file.h"
 #include "storage/text_record.h"
 
+#include "storage/save_fixtures.h"
 #include "test_util.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +25,7 @@ CatalogListing listing(const std::filesystem::path& task, bool text) {
     return ReadCatalog(f, text ? b.t : b.s, text);
 }
 
-// Lines that take exactly `blocks` blocks: 62 characters and a line end per block.
-TextLines linesOfBlocks(int blocks) {
-    TextLines lines(blocks, std::string(62, 'x'));
-    lines.back().pop_back(); // room for the final 0
-    return lines;
-}
+using vexlon::test::LinesOfBlocks;
 
 struct Fixture {
     TempDir dir;
@@ -60,20 +57,20 @@ TEST(SaveText, AFullTemplateIsEnlargedOnceAndTheTextThenFits) {
     ASSERT_TRUE(lines.has_value());
     EXPECT_EQ(*lines, (TextLines{"@-50", "Hello", std::string("H") + kLowerMarker + "2O"}));
     EXPECT_TRUE(f.sink.contains("Object written succesfully"));
-    // The old file stays behind as the buffer.
-    EXPECT_TRUE(std::filesystem::exists(f.dir / "buffer.bib"));
+    // No second copy of the old file is left anywhere.
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "buffer.bib"));
     EXPECT_TRUE(CheckTaskFile(f.state, f.task));
 }
 
 TEST(SaveText, ATextLargerThanTheGrowthStillDoesNotFitAfterItsSingleRetry) {
     Fixture f;
-    EXPECT_FALSE(SaveText(f.state, f.task, "BIG", linesOfBlocks(41)));
+    EXPECT_FALSE(SaveText(f.state, f.task, "BIG", LinesOfBlocks(41)));
     // The file grew once and holds no such record.
     EXPECT_EQ(listing(f.task, true).size, 42);
     EXPECT_EQ(listing(f.task, false).size, 42);
     EXPECT_FALSE(ReadNamedText(f.task, "BIG").has_value());
     // 39 blocks are free in T now (one is the authors record).
-    EXPECT_TRUE(SaveText(f.state, f.task, "FIT", linesOfBlocks(39)));
+    EXPECT_TRUE(SaveText(f.state, f.task, "FIT", LinesOfBlocks(39)));
     EXPECT_EQ(listing(f.task, true).size, 42);
 }
 
@@ -120,16 +117,16 @@ TEST(EnlargeTaskFile, CopiesRecordsInCatalogOrderWithoutGapsAndKeepsTheReservedW
     EXPECT_EQ(file.readBlockAt(0).word(10), 777);
 }
 
-TEST(EnlargeTaskFile, AFileThatCannotBeMovedAsideIsLeftAlone) {
+TEST(EnlargeTaskFile, AMissingFileIsReportedAndNotMade) {
     Fixture f;
-    EXPECT_FALSE(EnlargeTaskFile(f.state, f.dir / "missing.str"));
+    EXPECT_THROW(EnlargeTaskFile(f.state, f.dir / "missing.str"), EngineIoError);
     EXPECT_FALSE(std::filesystem::exists(f.dir / "missing.str"));
 }
 
 TEST(CopySection, StopsWhenTheDestinationIsFull) {
     Fixture f;
-    ASSERT_TRUE(SaveText(f.state, f.task, "A", linesOfBlocks(20)));
-    ASSERT_TRUE(SaveText(f.state, f.task, "B", linesOfBlocks(15)));
+    ASSERT_TRUE(SaveText(f.state, f.task, "A", LinesOfBlocks(20)));
+    ASSERT_TRUE(SaveText(f.state, f.task, "B", LinesOfBlocks(15)));
     auto small = f.dir / "small.str";
     ASSERT_TRUE(CreateBlockFile(small, 10, 1, 25, 1, 2, 1));
     BlockFile src, dst;
@@ -143,7 +140,7 @@ TEST(CopySection, StopsWhenTheDestinationIsFull) {
     EXPECT_EQ(names, (std::vector<std::string>{"+++", "A"}));
 }
 
-TEST(EnlargeTaskFile, TheBufferLivesInTheEnginesFolder) {
+TEST(EnlargeTaskFile, LeavesNoSecondCopyInEitherFolder) {
     TempDir dir;
     std::filesystem::create_directories(dir / "home");
     std::filesystem::create_directories(dir / "tasks");
@@ -152,7 +149,7 @@ TEST(EnlargeTaskFile, TheBufferLivesInTheEnginesFolder) {
     auto task = dir / "tasks" / "T.str";
     NewTaskFile(task);
     ASSERT_TRUE(SaveText(state, task, "A", {"a"}));
-    EXPECT_TRUE(std::filesystem::exists(dir / "home" / "buffer.bib"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "tasks" / "buffer.bib"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "home"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "tasks"), std::filesystem::directory_iterator()), 1);
     EXPECT_EQ(*ReadNamedText(task, "A"), TextLines{"a"});
 }
