@@ -7,8 +7,10 @@
 
 #include "storage/names.h"
 #include "storage/task_file.h"
+#include "structure/comparison.h"
 #include "structure/recognition.h"
 #include "structure/stored_structure.h"
+#include "structure/structure_key.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,6 +121,177 @@ void CompareTwins(benchmark::State& st) {
     st.SetLabel(t.first);
 }
 BENCHMARK(CompareTwins)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+// The pair of a separate-rings comparison: cyclohexane and k cyclopropanes
+// against k + 2 cyclopropanes (range 1 = 1 the other way round), or, for
+// k = 0, cyclododecane and four cyclohexanes against six cyclohexanes.
+std::pair<Molecule, Molecule> separateRings(int k, bool reversed) {
+    std::pair<Molecule, Molecule> pair = k == 0 ? std::pair{mol::SeparateRings({12, 6, 6, 6, 6}), mol::SeparateRings(std::vector<int>(6, 6))}
+                                                : std::pair{mol::CyclohexaneAndCyclopropanes(k), mol::Cyclopropanes(k + 2)};
+    if (reversed) std::swap(pair.first, pair.second);
+    return pair;
+}
+
+// One comparison as judging makes it once the keys agree: the candidate is
+// read and compared with a copy of the answer.
+template <typename Compare>
+void comparePair(benchmark::State& st, const Molecule& answerMolecule, const Molecule& candidateMolecule,
+                 bool expected, Compare compare, const std::string& label) {
+    test::RecordingEngine e;
+    AnswerReading answer = ReadAnswerEntries(e.state, drawn(answerMolecule, 1), true, true);
+    AnswerReading reference = ReadAnswerEntries(e.state, drawn(candidateMolecule, 2), true, true);
+    if (!(answer.key == reference.key)) {
+        st.SkipWithError("keys differ: the comparison would not be reached");
+        return;
+    }
+    auto candidate = drawn(candidateMolecule, 2);
+    bool equal = !expected;
+    for (auto _ : st) {
+        Graph p = answer.graph;
+        Graph q = StoredGraphOfEntries(e.state, candidate, answer.key.Aromatic());
+        equal = compare(p, q).equal;
+        benchmark::DoNotOptimize(equal);
+    }
+    if (equal != expected) st.SkipWithError("wrong verdict");
+    st.SetLabel(label + (expected ? " (equal)" : " (different)") + ", " + std::to_string(answer.graph.Count()) +
+                " vertices");
+}
+
+CompareResult componentWise(Graph& p, Graph& q) { return CompareStructures(p, q); }
+CompareResult wholeGraph(Graph& p, Graph& q) { return CompareStructuresWholeGraph(p, q); }
+
+std::string ringsLabel(int k, bool reversed) {
+    std::string a = k == 0 ? "cyclododecane + 4 cyclohexanes" : "cyclohexane + " + std::to_string(k) + " cyclopropanes";
+    std::string b = k == 0 ? "6 cyclohexanes" : std::to_string(k + 2) + " cyclopropanes";
+    return reversed ? b + " vs " + a : a + " vs " + b;
+}
+
+void CompareSeparateRings(benchmark::State& st) {
+    int k = static_cast<int>(st.range(0));
+    bool reversed = st.range(1) != 0;
+    auto [a, b] = separateRings(k, reversed);
+    comparePair(st, a, b, false, componentWise, ringsLabel(k, reversed));
+}
+BENCHMARK(CompareSeparateRings)
+    ->ArgsProduct({{0, 2, 3, 4, 5, 6, 7, 8}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The search over whole graphs on the small members of the family, for
+// comparison (it grows about thirtyfold with every ring).
+void CompareSeparateRingsWholeGraph(benchmark::State& st) {
+    int k = static_cast<int>(st.range(0));
+    auto [a, b] = separateRings(k, false);
+    comparePair(st, a, b, false, wholeGraph, ringsLabel(k, false));
+}
+BENCHMARK(CompareSeparateRingsWholeGraph)->DenseRange(2, 4)->Unit(benchmark::kMicrosecond);
+
+// C60 drawn with its atoms in several orders: reading with ring perception
+// and key, then a comparison with another drawing.
+void ReadFullerene(benchmark::State& st) {
+    test::RecordingEngine e;
+    auto entries = drawn(mol::Fullerene(), static_cast<uint32_t>(st.range(0)));
+    for (auto _ : st) {
+        AnswerReading a = ReadAnswerEntries(e.state, entries, true, true);
+        benchmark::DoNotOptimize(a.key);
+    }
+    st.SetLabel("C60, atom order " + std::to_string(st.range(0)));
+}
+BENCHMARK(ReadFullerene)->DenseRange(1, 6)->Unit(benchmark::kMicrosecond);
+
+void CompareFullerene(benchmark::State& st) {
+    Molecule c60 = test::Renumber(mol::Fullerene(), static_cast<uint32_t>(st.range(0)));
+    comparePair(st, c60, mol::Fullerene(), true, componentWise, "C60, atom order " + std::to_string(st.range(0)));
+}
+BENCHMARK(CompareFullerene)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
+
+// The key alone (ring perception, histograms, refinement) of n-alkanes.
+void KeyOfAlkane(benchmark::State& st) {
+    test::RecordingEngine e;
+    int n = static_cast<int>(st.range(0));
+    AnswerReading a = ReadAnswerEntries(e.state, drawn(mol::Alkane(n), 1), true, true);
+    for (auto _ : st) {
+        Graph g = a.graph;
+        StructureKey key = ComputeKey(g, e.state.RingTable);
+        benchmark::DoNotOptimize(key);
+    }
+    st.SetLabel("C" + std::to_string(n) + "H" + std::to_string(2 * n + 2));
+}
+BENCHMARK(KeyOfAlkane)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
+
+void CompareAlkane(benchmark::State& st) {
+    int n = static_cast<int>(st.range(0));
+    comparePair(st, mol::Alkane(n), mol::Alkane(n), true, componentWise, "C" + std::to_string(n));
+}
+BENCHMARK(CompareAlkane)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
+
+// Acenes (range 1 = 0) and oligophenylenes (1) of n rings, equal.
+void CompareAromatics(benchmark::State& st) {
+    int n = static_cast<int>(st.range(0));
+    bool phenylenes = st.range(1) != 0;
+    Molecule m = phenylenes ? mol::Oligophenylene(n) : mol::Acene(n);
+    comparePair(st, m, test::Renumber(m, 9), true, componentWise,
+                std::to_string(n) + (phenylenes ? " rings, para-linked" : " rings, linearly fused"));
+}
+BENCHMARK(CompareAromatics)->ArgsProduct({{2, 3, 4, 5, 6}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// A task file with twenty stored first-year molecules; the answer, drawn
+// otherwise, matches the last. Time per pair is the time over 20.
+void JudgeFirstYearAgainstTwenty(benchmark::State& st) {
+    test::TempDir dir;
+    test::RecordingEngine engine;
+    std::filesystem::path path = dir / "Y.str";
+    test::MakeTaskFile(path, 200);
+    std::vector<Molecule> molecules = mol::FirstYear();
+    for (size_t i = 0; i < molecules.size(); ++i)
+        test::StoreStructure(engine.state, path, "Y" + std::to_string(i),
+                             test::Draw(test::Relayout(test::Renumber(molecules[i], 50 + i), 70 + i)));
+    storage::BlockFile task;
+    task.open(path, storage::BlockFile::Mode::ReadOnly);
+    storage::TaskBases bases = storage::SectionBases(task.readBlockAt(0));
+    std::vector<long> firstBlocks;
+    for (size_t i = 0; i < molecules.size(); ++i)
+        firstBlocks.push_back(bases.s + storage::FindRecord(task, bases.s, storage::NameFromString("Y" + std::to_string(i)).code).position);
+    auto answer = drawn(molecules.back(), 3);
+    size_t tried = 0;
+    for (auto _ : st) {
+        AnswerReading a = ReadAnswerEntries(engine.state, answer, true, true);
+        tried = 0;
+        for (long first : firstBlocks) {
+            ++tried;
+            if (MatchesStored(engine.state, a, task, first)) break;
+        }
+    }
+    if (tried != molecules.size()) st.SkipWithError("the answer did not match the last candidate");
+    st.counters["per_pair"] = benchmark::Counter(static_cast<double>(molecules.size()),
+                                                 benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    st.SetLabel(std::to_string(molecules.size()) + " first-year molecules, match last");
+}
+BENCHMARK(JudgeFirstYearAgainstTwenty)->Unit(benchmark::kMicrosecond);
+
+// Every first-year molecule compared in full with another drawing of it
+// (keys equal): the bound when no key tells candidates apart.
+void CompareFirstYearInFull(benchmark::State& st) {
+    test::RecordingEngine e;
+    std::vector<Molecule> molecules = mol::FirstYear();
+    std::vector<AnswerReading> answers;
+    std::vector<std::vector<PictureEntry>> candidates;
+    for (size_t i = 0; i < molecules.size(); ++i) {
+        answers.push_back(ReadAnswerEntries(e.state, drawn(molecules[i], 1), true, true));
+        candidates.push_back(drawn(molecules[i], 2));
+    }
+    int equal = 0;
+    for (auto _ : st) {
+        equal = 0;
+        for (size_t i = 0; i < molecules.size(); ++i)
+            equal += SameStructure(e.state, answers[i].graph,
+                                   StoredGraphOfEntries(e.state, candidates[i], answers[i].key.Aromatic()));
+    }
+    if (equal != static_cast<int>(molecules.size())) st.SkipWithError("a molecule did not match itself");
+    st.counters["per_pair"] = benchmark::Counter(static_cast<double>(molecules.size()),
+                                                 benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    st.SetLabel("20 first-year molecules, each against itself drawn otherwise");
+}
+BENCHMARK(CompareFirstYearInFull)->Unit(benchmark::kMicrosecond);
 
 // A task file with twenty stored structures of sixty atoms: nineteen
 // positional isomers and, last, the answer's molecule drawn otherwise.

@@ -37,28 +37,52 @@ bool typeIntoMask(grid::GridModel& model, const SourceMask& mask, const std::vec
 }
 
 // Notes the texts a step puts into either pane.
+// Passes everything on to the pane wired before it, if any.
 class ShownTexts : public app::TaskPane {
 public:
-    std::vector<std::string> names;
-    void ClearText() override {}
-    void ClearGrid() override {}
-    void LoadText(const storage::TextLines&, const app::ShownRecord& r) override {
-        names.push_back((r.systemLibrary ? "@" : "") + r.name);
+    ShownTexts(std::vector<std::string>& names, app::TaskPane* inner) : names_(names), inner_(inner) {}
+    void ClearText() override {
+        if (inner_) inner_->ClearText();
     }
-    void ShowPicture(const storage::Picture&, const app::ShownRecord&) override {}
+    void ClearGrid() override {
+        if (inner_) inner_->ClearGrid();
+    }
+    void LoadText(const storage::TextLines& lines, const app::ShownRecord& r) override {
+        names_.push_back((r.systemLibrary ? "@" : "") + r.name);
+        if (inner_) inner_->LoadText(lines, r);
+    }
+    void ShowPicture(const storage::Picture& p, const app::ShownRecord& r) override {
+        if (inner_) inner_->ShowPicture(p, r);
+    }
+    storage::EngineDisplay* GridDisplay() override { return inner_ ? inner_->GridDisplay() : nullptr; }
+
+private:
+    std::vector<std::string>& names_;
+    app::TaskPane* inner_;
 };
+
+app::TaskPane* wiredPane(app::TTaskAdapter& adapter, uint8_t pane) {
+    adapter.SelectPane(pane);
+    app::TaskPane* wired = adapter.CurrentPane();
+    adapter.SelectPane(dialog::RunView::kConditionsPane);
+    return wired;
+}
 
 } // namespace
 
 CheckResult RunCheck(const ProblemSource& source, const SourceCheck& check, const std::filesystem::path& task,
-                     const std::filesystem::path& systemLibrary, const std::filesystem::path& workFolder) {
+                     const std::filesystem::path& systemLibrary, const std::filesystem::path& workFolder,
+                     const CheckHooks& hooks) {
     CheckResult result;
     app::TTaskAdapter adapter(workFolder);
     storage::EngineState state(workFolder, &adapter);
     adapter.Attach(state);
-    ShownTexts shown;
-    adapter.SetConditionsPane(&shown);
-    adapter.SetErrorsPane(&shown);
+    if (hooks.wire) hooks.wire(adapter);
+    std::vector<std::string> shownNames;
+    ShownTexts conditions(shownNames, wiredPane(adapter, dialog::RunView::kConditionsPane));
+    ShownTexts errors(shownNames, wiredPane(adapter, dialog::RunView::kErrorsPane));
+    adapter.SetConditionsPane(&conditions);
+    adapter.SetErrorsPane(&errors);
     state.SystemLibraryPath = systemLibrary;
     app::TTestThread runner(state, adapter);
     result.opened = runner.Open(task);
@@ -66,6 +90,7 @@ CheckResult RunCheck(const ProblemSource& source, const SourceCheck& check, cons
         result.log.push_back("the problem did not open: " + storage::Cp866ToUtf8(state.console.text()));
         return result;
     }
+    if (hooks.shown) hooks.shown(0);
     for (const auto& step : check.steps) {
         grid::GridModel model;
         std::string why;
@@ -82,18 +107,19 @@ CheckResult RunCheck(const ProblemSource& source, const SourceCheck& check, cons
                 }
                 model.WriteAnswerFile(runner.AnswerFilePath(), true, true, &state.AnswerFile);
             }
-            shown.names.clear();
+            shownNames.clear();
             bool finished = runner.Analyze();
             std::string texts;
-            for (const auto& n : shown.names) texts += (texts.empty() ? "" : " ") + n;
+            for (const auto& n : shownNames) texts += (texts.empty() ? "" : " ") + n;
             result.log.push_back("line " + std::to_string(step.line) + ": mark " + std::to_string(adapter.CurrentMark()) +
                                  ", correct " + std::to_string(adapter.CorrectCount()) + ", wrong " +
                                  std::to_string(adapter.WrongCount()) + (finished ? ", finished" : "") +
                                  (texts.empty() ? "" : ", texts " + texts));
             for (const auto& [name, line] : step.shows)
-                if (std::find(shown.names.begin(), shown.names.end(), name) == shown.names.end())
+                if (std::find(shownNames.begin(), shownNames.end(), name) == shownNames.end())
                     result.missing.push_back("line " + std::to_string(line) + ": text " + name + " was not shown" +
                                              (texts.empty() ? "" : " (shown: " + texts + ")"));
+            if (hooks.shown) hooks.shown(step.line);
         } catch (const std::exception& e) {
             result.log.push_back("line " + std::to_string(step.line) + ": " + e.what());
         }

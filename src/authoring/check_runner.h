@@ -4,10 +4,23 @@
 #include "authoring/problem_source.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+namespace vexlon::app {
+class TTaskAdapter;
+}
+
 namespace vexlon::authoring {
+
+// Lets a caller wire its own panes into the run and look at every screen.
+struct CheckHooks {
+    // Called once the adapter exists, before the problem opens.
+    std::function<void(app::TTaskAdapter&)> wire;
+    // Called after the problem opened (step line 0) and after every step.
+    std::function<void(int line)> shown;
+};
 
 struct CheckResult {
     bool opened = false;
@@ -24,6 +37,7 @@ struct CheckResult {
 // `task` was built from `source`; the engine works in a private folder under
 // `workFolder` with the given system library.
 CheckResult RunCheck(const ProblemSource& source, const SourceCheck& check, const std::filesystem::path& task,
-                     const std::filesystem::path& systemLibrary, const std::filesystem::path& workFolder);
+                     const std::filesystem::path& systemLibrary, const std::filesystem::path& workFolder,
+                     const CheckHooks& hooks = {});
 
 } // namespace vexlon::authoring

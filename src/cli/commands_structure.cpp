@@ -72,6 +72,7 @@ struct Verdict {
     std::string refusedSide;            // "answer" or "reference"
     std::vector<std::string> messages;  // UTF-8
     StructureKey answerKey, referenceKey;
+    bool keyless = false; // compared without keys: too large for one
 };
 
 class Judge {
@@ -89,15 +90,27 @@ public:
         OpenSide a = openSide(answerSide);
         AnswerReading answer = ReadAnswer(state_, a.file, a.record, true, true);
         if (answer.ok && answer.graph.Empty()) state_.ShowStatus(Cp866("Нет структуры !"), 0, false, 0);
+        OpenSide r;
+        if (answer.keyless) {
+            // Too large for a key: it can only be compared with another
+            // answer, without keys.
+            r = openSide(referenceSide);
+            if (r.stored) return refuse(v, "answer");
+            return withoutKeys(v, answer, r);
+        }
         if (!answer.ok || answer.graph.Empty()) return refuse(v, "answer");
         v.answerKey = answer.key;
 
-        OpenSide r = openSide(referenceSide);
+        r = openSide(referenceSide);
         if (r.stored) {
             v.referenceKey = ReadStoredKey(r.file, r.record);
         } else {
             // Checked and keyed as a structure is when it is saved.
             AnswerReading saved = ReadAnswer(state_, r.file, r.record, true, true);
+            if (saved.keyless) { // the answer has a key, so it is another structure
+                v.keyless = true;
+                return v;
+            }
             if (!saved.ok) return refuse(v, "reference");
             v.referenceKey = saved.key;
         }
@@ -108,6 +121,16 @@ public:
     }
 
 private:
+    // Both sides answers too large for a key: the full comparison alone.
+    Verdict& withoutKeys(Verdict& v, const AnswerReading& answer, OpenSide& r) {
+        v.keyless = true;
+        AnswerReading reference = ReadAnswer(state_, r.file, r.record, true, true);
+        if (!reference.ok && !reference.keyless) return refuse(v, "reference");
+        if (reference.keyless && reference.aromatic == answer.aromatic && SameStructure(state_, answer.graph, reference.graph))
+            v.kind = Verdict::Equal;
+        return v;
+    }
+
     Verdict& refuse(Verdict& v, const char* side) {
         v.kind = Verdict::Refused;
         v.refusedSide = side;
@@ -142,6 +165,8 @@ std::string verdictJson(const Verdict& v) {
         j.field("side", v.refusedSide).key("messages").beginArray();
         for (const auto& m : v.messages) j.value(m);
         j.endArray();
+    } else if (v.keyless) {
+        j.key("answer_key").null().key("reference_key").null();
     } else {
         j.field("aromatic", v.answerKey.Aromatic());
         keyArray(j, "answer_key", v.answerKey);

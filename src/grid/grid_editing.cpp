@@ -62,7 +62,11 @@ bool GridModel::SelectCell(int col, int row) {
         TEditedLine* line = AddLine(col, row, col, row, CurrentLineColor);
         SelectLine(line);
         const uint8_t s = GetSymbol(col, row);
-        if (s == 0 || s == ' ') SetSymbol(col, row, kSuperPointSymbol);
+        createdPoints_.clear();
+        if (s == 0 || s == ' ') {
+            SetSymbol(col, row, kSuperPointSymbol);
+            createdPoints_.push_back({col, row});
+        }
         draggingStart_ = false;
         SetMode(gmDrawingBond);
         return false;
@@ -107,6 +111,7 @@ bool GridModel::MouseDown(MouseButton button, int x, int y) {
         const bool nearStart = near(currentLine_->StartCentre), nearEnd = near(currentLine_->EndCentre);
         if (nearStart || nearEnd) {
             draggingStart_ = !nearEnd;
+            createdPoints_.clear();
             SetMode(gmDraggingLineEnd);
         }
     }
@@ -136,6 +141,7 @@ void GridModel::MouseMove(int x, int y) {
         if (s == 0 || s == ' ') {
             SetSymbol(at.col, at.row, kSuperPointSymbol);
             SetCellColor(at.col, at.row, GetCellColor(old.col, old.row));
+            createdPoints_.push_back(at);
         }
         // Only the bare vertex travels with the end; an atom letter stays put.
         if (!keep && GetSymbol(old.col, old.row) == kSuperPointSymbol) SetSymbol(old.col, old.row, 0);
@@ -225,7 +231,16 @@ void GridModel::MouseUp(MouseButton button) {
         const int dx = line->X1 - line->X2, dy = line->Y1 - line->Y2;
         const bool duplicate = isDuplicate(line);
         if (dx * dx + dy * dy < 3 || duplicate) {
+            // The bond is dropped with the bare vertices that only it held:
+            // those the drag put down, and the ends of a bond collapsed by
+            // dragging one end onto the other.
+            std::vector<CellPos> bare = createdPoints_;
+            if (mode_ == gmDraggingLineEnd && !duplicate) {
+                bare.push_back({line->X1, line->Y1});
+                bare.push_back({line->X2, line->Y2});
+            }
             DeleteLine(line);
+            removeBarePoints(bare);
             SetMode(gmNewBond);
             if (duplicate && !duplicateWarned_) {
                 duplicateWarned_ = true;
@@ -234,6 +249,17 @@ void GridModel::MouseUp(MouseButton button) {
         } else {
             SetMode(mode_ == gmDrawingBond ? gmNewBond : gmSelect);
         }
+    }
+    createdPoints_.clear();
+}
+
+void GridModel::removeBarePoints(const std::vector<CellPos>& cells) {
+    for (const CellPos& c : cells) {
+        if (GetSymbol(c.col, c.row) != kSuperPointSymbol) continue;
+        bool used = false;
+        for (const auto& l : lines_)
+            used |= (l->X1 == c.col && l->Y1 == c.row) || (l->X2 == c.col && l->Y2 == c.row);
+        if (!used) SetSymbol(c.col, c.row, 0);
     }
 }
 

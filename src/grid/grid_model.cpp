@@ -87,6 +87,8 @@ void GridModel::Clear() {
     for (auto& column : cells_)
         for (auto& cell : column) cell = TGridCell{};
     lines_.clear();
+    // Nothing is left to be selected: the block shrinks to the cursor.
+    far_ = blockStart_ = {col_, row_};
     SetModified(true);
     repaint();
 }

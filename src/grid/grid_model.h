@@ -271,6 +271,8 @@ private:
     bool leftDown_ = false;
     bool rightDown_ = false;
     bool draggingStart_ = false; // which end of the current line is dragged
+    std::vector<CellPos> createdPoints_; // bare vertices the current bond drag put down
+    void removeBarePoints(const std::vector<CellPos>& cells);
     bool duplicateWarned_ = false;
     bool inDblClick_ = false;
     bool colorBox_ = false;

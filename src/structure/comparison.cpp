@@ -2,6 +2,7 @@
 
 #include "storage/engine_views.h"
 #include "storage/errors.h"
+#include "structure/canonical_form.h"
 #include "structure/structure_key.h"
 
 #include <algorithm>
@@ -183,15 +184,85 @@ void restoreCodes(Graph& g, const std::vector<int16_t>& codes) {
     for (int v = g.Head; v != kNone; v = g.vertices[v].Next) g.vertices[v].Code = codes[v];
 }
 
+// Refinement passes over P and Q with stripping of end atoms while it
+// removes anything, until the classes stop splitting or a pass fails.
+struct Refinement {
+    int classCount = 0;
+    bool pruning = true;
+    int passCounter = 0;
+    ClassList classes;
+    bool changed = false;
+
+    bool untilStable(Graph& P, Graph& Q, storage::TraceLog* trace) {
+        for (;;) {
+            if (!RefinementPass(P, Q, passCounter, classes)) return false;
+            changed = true;
+            adoptClasses(P);
+            adoptClasses(Q);
+            if (pruning) {
+                stripEnds(P, trace);
+                pruning = stripEnds(Q, trace) > 0;
+            }
+            bool countChanged = classes.count != classCount;
+            classCount = classes.count;
+            if (!countChanged && !pruning) return true;
+        }
+    }
+};
+
+// Components of each side grouped by size and refined codes, then matched
+// one to one by their canonical forms.
+bool sameComponents(const Graph& P, const Graph& Q) {
+    auto cp = ConnectedComponents(P), cq = ConnectedComponents(Q);
+    if (cp.size() != cq.size()) return false;
+    using Summary = std::pair<std::vector<int32_t>, size_t>; // size and codes, component
+    auto summaries = [](const Graph& g, const std::vector<std::vector<int>>& comps) {
+        std::vector<Summary> out;
+        for (size_t i = 0; i < comps.size(); ++i) {
+            std::vector<int32_t> s{static_cast<int32_t>(comps[i].size())};
+            for (int v : comps[i]) s.push_back(g.vertices[v].Code);
+            std::sort(s.begin() + 1, s.end());
+            out.push_back({std::move(s), i});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::vector<Summary> sp = summaries(P, cp), sq = summaries(Q, cq);
+    for (size_t i = 0; i < sp.size(); ++i)
+        if (sp[i].first != sq[i].first) return false;
+    for (size_t i = 0; i < sp.size();) {
+        size_t j = i;
+        while (j < sp.size() && sp[j].first == sp[i].first) ++j;
+        std::vector<std::vector<int32_t>> formsP, formsQ;
+        for (size_t k = i; k < j; ++k) {
+            formsP.push_back(CanonicalForm(P, cp[sp[k].second]));
+            formsQ.push_back(CanonicalForm(Q, cq[sq[k].second]));
+        }
+        std::sort(formsP.begin(), formsP.end());
+        std::sort(formsQ.begin(), formsQ.end());
+        if (formsP != formsQ) return false;
+        i = j;
+    }
+    return true;
+}
+
 } // namespace
 
 CompareResult CompareStructures(Graph& P, Graph& Q, storage::TraceLog* trace) {
     CompareResult result;
-    int classCount = 0;
-    bool pruning = true;
+    Refinement refinement;
+    bool stable = refinement.untilStable(P, Q, trace);
+    result.changed = refinement.changed;
+    if (P.Empty()) result.equal = Q.Empty();
+    else if (stable) result.equal = sameComponents(P, Q);
+    return result;
+}
+
+CompareResult CompareStructuresWholeGraph(Graph& P, Graph& Q, storage::TraceLog* trace) {
+    CompareResult result;
+    Refinement refinement;
     bool individualising = false;
-    int passCounter = 0;
-    ClassList classes;
+    ClassList& classes = refinement.classes;
     std::vector<int> candidates;
     size_t candidate = 0;
     int firstOfQ = kNone;
@@ -203,26 +274,13 @@ CompareResult CompareStructures(Graph& P, Graph& Q, storage::TraceLog* trace) {
         restoreCodes(Q, savedQ);
         P.vertices[candidates[candidate]].Code = kIndividualCode;
         Q.vertices[firstOfQ].Code = kIndividualCode;
-        classCount = 0;
+        refinement.classCount = 0;
         return true;
     };
 
     for (;;) {
-        bool ok;
-        for (;;) {
-            ok = RefinementPass(P, Q, passCounter, classes);
-            if (!ok) break;
-            result.changed = true;
-            adoptClasses(P);
-            adoptClasses(Q);
-            if (pruning) {
-                stripEnds(P, trace);
-                pruning = stripEnds(Q, trace) > 0;
-            }
-            bool countChanged = classes.count != classCount;
-            classCount = classes.count;
-            if (!countChanged && !pruning) break;
-        }
+        bool ok = refinement.untilStable(P, Q, trace);
+        result.changed = refinement.changed;
         if (P.Empty()) {
             result.equal = Q.Empty();
             return result;

@@ -1,6 +1,7 @@
 #pragma once
 // Comparing two structure graphs: colour refinement of both graphs together,
-// stripping of end atoms, individualisation and an exact search.
+// stripping of end atoms, then the connected components matched one to one
+// by their canonical forms.
 #include "structure/graph.h"
 
 #include <vector>
@@ -34,7 +35,17 @@ struct CompareResult {
 // Compares P (the answer) with Q (a candidate). Both graphs are used up:
 // codes are overwritten and vertices removed. A graph emptied by the
 // stripping of end atoms gets the trace line of a deleted last vertex.
+// Equal when the graphs can be matched vertex for vertex with equal codes
+// and arc kinds. After refinement and stripping, the components of both
+// sides are grouped by size and refined codes and matched by canonical
+// form, so several like rings never multiply the search.
 CompareResult CompareStructures(Graph& P, Graph& Q, storage::TraceLog* trace = nullptr);
+
+// The same verdict by the search over whole graphs: one vertex
+// individualised at a time and every order of the remaining runs tried.
+// Exponential on structures of several like rings; kept as the reference
+// the component-wise comparison is checked against.
+CompareResult CompareStructuresWholeGraph(Graph& P, Graph& Q, storage::TraceLog* trace = nullptr);
 
 // The exact search on two sorted graphs: a matching that keeps every run
 // of equal Code in place and maps every neighbourhood (targets and kinds)

@@ -425,8 +425,19 @@ AnswerReading ReadAnswerEntries(storage::EngineState& state, const std::vector<P
     if (!ok) return answer;
     if (!BuildGraph(state, r.graph, r.segments)) return answer;
     if (checkValences) ok = CheckValences(state, r.graph);
-    answer.key = ComputeKey(r.graph, state.RingTable);
+    try {
+        answer.key = ComputeKey(r.graph, state.RingTable);
+    } catch (const KeyRangeError& e) {
+        // Such a structure can be neither stored nor judged against stored
+        // ones; the graph stays for a comparison without keys.
+        state.ShowStatus(e.what(), 0, false, 0);
+        answer.keyless = ok;
+        answer.aromatic = e.aromatic;
+        answer.key = {};
+        ok = false;
+    }
     answer.ok = ok;
+    if (answer.keyless) answer.graph = std::move(r.graph);
     if (ok) answer.graph = std::move(r.graph);
     return answer;
 }

@@ -105,10 +105,16 @@ bool GroupPasses(const storage::LookupTable& table, const Group& group);
 bool CheckValences(storage::EngineState& state, Graph& graph);
 
 struct AnswerReading {
-    Graph graph; // empty when not ok
+    Graph graph; // empty when not ok, unless keyless
     StructureKey key;
     LabelList labels; // kept only without freeLabels
     bool ok = false;
+    // Read and checked, but too large for a key ("too many atoms of one
+    // element for a stored structure" is shown): not ok, since it can be
+    // neither stored nor judged against stored structures, yet the graph
+    // (after ring perception) is kept for a comparison without keys.
+    bool keyless = false;
+    bool aromatic = false; // ring perception found a ring (keyless only)
 };
 // Reads the answer (or a structure being saved) from `record` of `file`:
 // structure, labels, graph, valences (when asked), key.

@@ -126,7 +126,7 @@ private:
     }
 
     // 1 found, 0 went on into the far vertex, -1 dead end (arc unmarked).
-    int enter(int v, int a) {
+    int enter(int v, int a, size_t depth) {
         mark(a, -1);
         int t = g_.arcs[a].Target;
         int sum = 0;
@@ -136,18 +136,34 @@ private:
         if (sum % 10 == 3) {
             if (t == v) return 1;
         } else if (t != v) {
-            stack_.push_back({a, g_.vertices[t].Arcs});
-            return 0;
+            if (stack_.size() < depth) {
+                stack_.push_back({a, g_.vertices[t].Arcs});
+                return 0;
+            }
+            cut_ = true;
         }
         mark(a, 0);
         return -1;
     }
 
-    // Depth first over alternating bonds, back to v; an explicit stack so
-    // that long chains cannot exhaust the call stack.
+    // Whether an alternating cycle runs from v over a back to v. Whatever
+    // cycle is found, every bond on some alternating cycle ends aromatic, so
+    // the short cycles are looked for first: the time then hardly depends on
+    // the order of the atoms and bonds. The last depth is unlimited.
     bool search(int v, int a) {
+        for (size_t depth = 6;; depth = depth * 2) {
+            cut_ = false;
+            if (searchTo(v, a, depth)) return true;
+            if (!cut_) return false;
+        }
+    }
+
+    // Depth first over alternating bonds, back to v, at most `depth` bonds
+    // deep; an explicit stack so that long chains cannot exhaust the call
+    // stack.
+    bool searchTo(int v, int a, size_t depth) {
         stack_.clear();
-        int r = enter(v, a);
+        int r = enter(v, a, depth);
         if (r != 0) return r == 1;
         while (!stack_.empty()) {
             Frame& f = stack_.back();
@@ -160,7 +176,7 @@ private:
                 continue;
             }
             f.next = g_.arcs[b].Next;
-            if (enter(v, b) == 1) return true;
+            if (enter(v, b, depth) == 1) return true;
         }
         return false;
     }
@@ -172,6 +188,7 @@ private:
     Graph& g_;
     std::vector<char> cand_;
     std::vector<Frame> stack_;
+    bool cut_ = false; // the last search left paths unexplored at its depth
 };
 
 } // namespace

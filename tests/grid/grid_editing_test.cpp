@@ -281,3 +281,88 @@ TEST(Editing, PlacingLettersAndIds) {
     g.SetCursor(4, 10);
     EXPECT_TRUE(g.CellsFreeForId(2, 3));
 }
+
+namespace {
+int barePoints(const GridModel& g) {
+    int n = 0;
+    for (int c = 0; c < 127; ++c)
+        for (int r = 0; r < 127; ++r) n += g.GetSymbol(c, r) == '~';
+    return n;
+}
+} // namespace
+
+TEST(Editing, AnAbortedBondLeavesNoPointItPutDown) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> path; // cells the pointer passes, pressed at the first
+    };
+    for (const Case& c : {Case{"dragged back to its own cell", {{5, 5}, {6, 5}, {7, 5}, {8, 5}, {7, 5}, {6, 5}, {5, 5}}},
+                          Case{"a click", {{5, 5}}},
+                          Case{"one cell away", {{5, 5}, {6, 6}}}}) {
+        GridModel g;
+        g.SetMode(gmNewBond);
+        auto p = vexlon::test::CentreOf(g, c.path[0].first, c.path[0].second);
+        g.MouseDown(MouseButton::Left, p.x, p.y);
+        g.ClickCell(p.x, p.y);
+        for (size_t i = 1; i < c.path.size(); ++i) {
+            auto q = vexlon::test::CentreOf(g, c.path[i].first, c.path[i].second);
+            g.MouseMove(q.x, q.y);
+        }
+        g.MouseUp(MouseButton::Left);
+        EXPECT_TRUE(g.Lines().empty()) << c.what;
+        EXPECT_EQ(barePoints(g), 0) << c.what;
+        EXPECT_EQ(g.Mode(), gmNewBond) << c.what;
+    }
+}
+
+TEST(Editing, AnAbortedBondKeepsWhatWasThereBefore) {
+    GridModel g;
+    g.SetSymbol(5, 5, 'C');
+    g.SetMode(gmNewBond);
+    Drag(g, 9, 5, 13, 5); // a bond to keep: two bare ends
+    Drag(g, 5, 5, 6, 5);  // from the atom, too short
+    EXPECT_EQ(g.GetSymbol(5, 5), 'C');
+    EXPECT_EQ(g.GetSymbol(6, 5), 0);
+    Drag(g, 9, 5, 10, 6); // from the kept bond's end, too short
+    EXPECT_EQ(g.GetSymbol(9, 5), '~');
+    EXPECT_EQ(g.GetSymbol(10, 6), 0);
+    EXPECT_EQ(g.Lines().size(), 1u);
+    Drag(g, 9, 5, 13, 5); // a duplicate: dropped, the first bond's ends stay
+    EXPECT_EQ(g.Lines().size(), 1u);
+    EXPECT_EQ(barePoints(g), 2);
+}
+
+TEST(Editing, ABondEndDraggedOntoItsOtherEndTakesItsPointsAlong) {
+    GridModel g;
+    g.SetMode(gmNewBond);
+    Drag(g, 2, 2, 6, 2);  // a lone bond
+    Drag(g, 2, 8, 6, 8);  // a chain of two
+    Drag(g, 6, 8, 10, 8);
+    g.SetMode(gmSelect);
+    Click(g, 4, 2);
+    ASSERT_NE(g.CurrentLine(), nullptr);
+    Drag(g, 6, 2, 2, 2);
+    EXPECT_EQ(g.Lines().size(), 2u);
+    EXPECT_EQ(g.GetSymbol(2, 2), 0);
+    EXPECT_EQ(g.GetSymbol(3, 2), 0);
+    EXPECT_EQ(g.GetSymbol(6, 2), 0);
+    // In the chain the shared vertex stays for the other bond.
+    g.SetMode(gmSelect);
+    Click(g, 8, 8);
+    ASSERT_NE(g.CurrentLine(), nullptr);
+    Drag(g, 10, 8, 6, 8);
+    EXPECT_EQ(g.Lines().size(), 1u);
+    EXPECT_EQ(g.GetSymbol(6, 8), '~');
+    EXPECT_EQ(g.GetSymbol(7, 8), 0);
+    EXPECT_EQ(barePoints(g), 2);
+}
+
+TEST(Editing, ClearTakesTheSelectionBlockAway) {
+    GridModel g;
+    g.SetSymbol(10, 10, 'X');
+    Drag(g, 9, 9, 13, 12);
+    ASSERT_TRUE(g.InSelectionBlock(12, 11));
+    g.Clear();
+    EXPECT_FALSE(g.InSelectionBlock(12, 11));
+    EXPECT_TRUE(g.BlockIsSingleCell());
+}

@@ -314,6 +314,57 @@ private slots:
         QCOMPARE(int(m.GetSymbol(5, 5)), int('O'));
     }
 
+    void keyboardPasteGoesToTheCursor() {
+        GridModel& m = grid->Model();
+        m.SetSymbol(2, 2, 'N');
+        tools->Press("ToolsSelectObject");
+        click(grid, 2, 2);
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        // The menu opened far away once; the keyboard pastes where the cursor is.
+        mouse(grid, QEvent::MouseButtonPress, centre(grid, 30, 12), Qt::RightButton, Qt::RightButton);
+        mouse(grid, QEvent::MouseButtonRelease, centre(grid, 30, 12), Qt::RightButton, Qt::NoButton);
+        form->GridPopupMenu()->hide();
+        click(grid, 8, 5);
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(int(m.GetSymbol(8, 5)), int('N'));
+        QCOMPARE(int(m.GetSymbol(30, 12)), 0);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(int(m.GetSymbol(8, 6)), int('N'));
+    }
+
+    void clearTakesTheSelectionBlockOffTheScreen() {
+        GridModel& m = grid->Model();
+        m.SetSymbol(10, 10, 'X');
+        tools->Press("ToolsSelectObject");
+        drag(grid, 9, 9, 13, 12);
+        const QRgb navy = 0x000080;
+        QVERIFY(anyPixel(grabViewport(grid), grid->CellRect(12, 11), navy));
+        form->ClearAnswer();
+        QVERIFY(!anyPixel(grabViewport(grid), grid->CellRect(12, 11), navy));
+    }
+
+    void ringButtonsSayWhatTheyDraw() {
+        const struct {
+            const char* button;
+            const char* hint;
+        } rings[] = {{"btnTriangle", "Cyclopropane (3-ring)"}, {"btnSquare", "Cyclobutane (4-ring)"},
+                     {"btnPenta", "Cyclopentane (5-ring)"},    {"btnSex", "Cyclohexane (6-ring)"},
+                     {"btnSeven", "Cycloheptane (7-ring)"},    {"btnEight", "Cyclooctane (8-ring)"},
+                     {"btnDoublePenta", "Pyrrole-type five-ring with N"}, {"btnDoubleSexta", "Benzene"}};
+        for (const auto& r : rings) QCOMPARE(tools->Button(r.button)->toolTip(), QString(r.hint));
+        // The seven- and eight-ring glyphs differ clearly, not in a few pixels.
+        const QImage seven = tools->Button("btnSeven")->icon().pixmap(18, 18).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage eight = tools->Button("btnEight")->icon().pixmap(18, 18).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(seven.size(), eight.size());
+        int differing = 0;
+        for (int y = 0; y < seven.height(); ++y)
+            for (int x = 0; x < seven.width(); ++x)
+                differing += qAbs(qAlpha(seven.pixel(x, y)) - qAlpha(eight.pixel(x, y))) > 96;
+        QVERIFY2(differing > 20, qPrintable(QString::number(differing)));
+        shot(tools, "ring-buttons");
+    }
+
     void placesAtomsFromThePalette() {
         tools->Press("SpeedButton5"); // Cl
         QCOMPARE(tools->CurrentAtom(), QString("Cl"));

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 #include <sys/wait.h>
 
 using namespace vexlon;
@@ -132,6 +133,63 @@ TEST_F(CompareCommand, Batch) {
     EXPECT_EQ(r.out, "equal\ndifferent\nrefused: answer: Incorrect value\nerror: no such file: " +
                          (dir / "none.stu").string() + "\nequal\n");
     EXPECT_EQ(r.exitCode, 2);
+}
+
+// A description for `vexlon-cli draw`: separate saturated rings of super
+// points, side by side.
+std::string ringsDescription(const std::vector<int>& sizes) {
+    static const std::vector<std::pair<int, int>> corners3 = {{0, 0}, {4, 0}, {2, 3}};
+    static const std::vector<std::pair<int, int>> corners6 = {{2, 0}, {6, 0}, {8, 3}, {6, 6}, {2, 6}, {0, 3}};
+    std::string out;
+    int x0 = 2;
+    for (int n : sizes) {
+        const auto& c = n == 3 ? corners3 : corners6;
+        auto at = [&](int i) { return std::to_string(x0 + c[i].first) + " " + std::to_string(2 + c[i].second); };
+        for (int i = 0; i < n; ++i) out += "SUPER " + at(i) + "\n";
+        for (int i = 0; i < n; ++i) out += "BOND " + at(i) + " " + at((i + 1) % n) + " 1\n";
+        x0 += 12;
+    }
+    return out;
+}
+
+TEST_F(CompareCommand, SeparateRingsDrawnWithDrawAreTold) {
+    auto drawn = [&](const std::string& name, const std::vector<int>& sizes) {
+        std::filesystem::path text = dir / (name + ".txt"), file = dir / (name + ".stu");
+        std::ofstream(text) << ringsDescription(sizes);
+        EXPECT_EQ(cli("draw " + q(file) + " " + q(text)).exitCode, 0);
+        return file;
+    };
+    auto sixAndThrees = drawn("six-and-threes", {6, 3, 3, 3, 3, 3, 3});
+    auto threes = drawn("threes", {3, 3, 3, 3, 3, 3, 3, 3});
+    auto threesAgain = drawn("threes-again", {3, 3, 3, 3, 3, 3, 3, 3});
+    CliRun one = cli("compare " + q(sixAndThrees) + " " + q(threes) + lib);
+    EXPECT_EQ(one.out, "different\n");
+    EXPECT_EQ(one.exitCode, 1);
+    EXPECT_EQ(cli("compare " + q(threes) + " " + q(sixAndThrees) + lib).out, "different\n");
+    EXPECT_EQ(cli("compare " + q(threes) + " " + q(threesAgain) + lib).out, "equal\n");
+}
+
+TEST_F(CompareCommand, AnswersTooLargeForAKeyAreComparedWithoutKeys) {
+    // C54H110: 110 hydrogens do not fit the key.
+    auto big = answer("big.stu", test::Draw(test::Relayout(mol::Alkane(54), 1)));
+    auto bigAgain = answer("big2.stu", test::Draw(test::Relayout(test::Renumber(mol::Alkane(54), 3), 2)));
+    auto bigger = answer("bigger.stu", test::Draw(test::Relayout(mol::Alkane(55), 4)));
+    auto small = answer("small.stu", ethanolLeftToRight());
+    EXPECT_EQ(cli("compare " + q(big) + " " + q(bigAgain) + lib).out, "equal\n");
+    CliRun json = cli("compare " + q(big) + " " + q(bigAgain) + lib + " --json");
+    EXPECT_NE(json.out.find("\"answer_key\": null"), std::string::npos) << json.out;
+    EXPECT_EQ(cli("compare " + q(big) + " " + q(bigger) + lib).out, "different\n");
+    EXPECT_EQ(cli("compare " + q(big) + " " + q(small) + lib).out, "different\n");
+    EXPECT_EQ(cli("compare " + q(small) + " " + q(big) + lib).out, "different\n");
+
+    // Against a stored structure the answer is refused, saying why.
+    std::filesystem::path task = dir / "TASK.str";
+    test::MakeTaskFile(task);
+    test::RecordingEngine e;
+    test::StoreStructure(e.state, task, "ETH", ethanolRightToLeft());
+    CliRun stored = cli("compare " + q(big) + " " + q(task.string() + ":ETH") + lib);
+    EXPECT_EQ(stored.exitCode, 2);
+    EXPECT_EQ(stored.out, "too many atoms of one element for a stored structure\n");
 }
 
 TEST_F(CompareCommand, MissingSystemLibrary) {

@@ -3,6 +3,8 @@
 // Positions are placeholders: tests lay them out with Relayout.
 #include "picture_builder.h"
 
+#include <array>
+#include <cmath>
 #include <vector>
 
 namespace vexlon::test::molecules {
@@ -184,5 +186,113 @@ inline Molecule Dodecahedrane() {
 }
 
 inline Molecule Cycloalkane(int n) { return Ring(n, {1}); }
+
+// Separate saturated rings of the given sizes in one drawing.
+inline Molecule SeparateRings(std::vector<int> sizes) {
+    Molecule m;
+    for (int n : sizes) {
+        int first = static_cast<int>(m.atoms.size());
+        for (int i = 0; i < n; ++i) m.atom("~");
+        for (int i = 0; i < n; ++i) m.bond(first + i, first + (i + 1) % n);
+    }
+    return m;
+}
+
+// Cyclohexane and k cyclopropanes: the same formula and key as k + 2
+// cyclopropanes.
+inline Molecule CyclohexaneAndCyclopropanes(int k) {
+    std::vector<int> sizes{6};
+    sizes.insert(sizes.end(), k, 3);
+    return SeparateRings(sizes);
+}
+inline Molecule Cyclopropanes(int k) { return SeparateRings(std::vector<int>(k, 3)); }
+
+inline Molecule Alkane(int n) { return Chain(std::vector<int>(n - 1, 1)); }
+
+// n linearly fused benzene rings: a ladder of two rows of 2n + 1 atoms with
+// rungs at every other place, in one Kekulé form.
+inline Molecule Acene(int n) {
+    Molecule m;
+    int w = 2 * n + 1;
+    for (int i = 0; i < 2 * w; ++i) m.atom("~");
+    auto top = [](int i) { return i; };
+    auto bottom = [w](int i) { return w + i; };
+    for (int i = 0; i + 1 < w; ++i) {
+        m.bond(top(i), top(i + 1), i % 2 == 0 ? 2 : 1);
+        m.bond(bottom(i), bottom(i + 1), i % 2 == 0 ? 2 : 1);
+    }
+    for (int i = 0; i < w; i += 2) m.bond(top(i), bottom(i), i == w - 1 ? 2 : 1);
+    return m;
+}
+
+// n benzene rings joined in para positions by single bonds.
+inline Molecule Oligophenylene(int n) {
+    Molecule m;
+    for (int r = 0; r < n; ++r) {
+        int first = static_cast<int>(m.atoms.size());
+        for (int i = 0; i < 6; ++i) m.atom("~");
+        for (int i = 0; i < 6; ++i) m.bond(first + i, first + (i + 1) % 6, i % 2 ? 1 : 2);
+        if (r > 0) m.bond(first - 3, first);
+    }
+    return m;
+}
+
+// Buckminsterfullerene: one atom near each end of every edge of an
+// icosahedron; the atoms around a corner make a five-ring and the two atoms
+// of an edge a double bond (a Kekulé form with all five-ring bonds single).
+inline Molecule Fullerene() {
+    const double phi = (1 + std::sqrt(5.0)) / 2;
+    std::vector<std::array<double, 3>> ico;
+    for (int s1 : {-1, 1})
+        for (int s2 : {-1, 1}) {
+            ico.push_back({0, double(s1), s2 * phi});
+            ico.push_back({double(s1), s2 * phi, 0});
+            ico.push_back({s2 * phi, 0, double(s1)});
+        }
+    auto near = [&](int a, int b) {
+        double d = 0;
+        for (int k = 0; k < 3; ++k) d += (ico[a][k] - ico[b][k]) * (ico[a][k] - ico[b][k]);
+        return std::abs(d - 4) < 1e-6;
+    };
+    Molecule m;
+    std::vector<std::vector<int>> atomAt(12, std::vector<int>(12, -1));
+    for (int a = 0; a < 12; ++a)
+        for (int b = 0; b < 12; ++b)
+            if (near(a, b)) atomAt[a][b] = m.atom("~");
+    for (int a = 0; a < 12; ++a)
+        for (int b = 0; b < 12; ++b) {
+            if (atomAt[a][b] < 0) continue;
+            if (a < b) m.bond(atomAt[a][b], atomAt[b][a], 2);
+            for (int c = b + 1; c < 12; ++c)
+                if (atomAt[a][c] >= 0 && near(b, c)) m.bond(atomAt[a][b], atomAt[a][c]);
+        }
+    return m;
+}
+
+// Molecules of a first course: small chains, rings and functional groups.
+inline std::vector<Molecule> FirstYear() {
+    std::vector<Molecule> out = {Ethanol(), EthanolOfGroups(), Benzene(0), OrthoXylene(0), Pyridine(0),
+                                 Picoline(0), Naphthalene(0), Butane(), Isobutane(), But1ene(),
+                                 But2ene(), Isobutene(), Cyclohexane(), Hex1ene(), Alkane(5), Alkane(6)};
+    Molecule acid; // acetic acid
+    int c1 = acid.atom("~"), c2 = acid.atom("~"), o1 = acid.atom("O"), o2 = acid.atom("O"), h = acid.atom("H");
+    acid.bond(c1, c2), acid.bond(c2, o1, 2), acid.bond(c2, o2), acid.bond(o2, h);
+    out.push_back(acid);
+    Molecule toluene = Benzene(1);
+    toluene.bond(0, toluene.atom("~"));
+    out.push_back(toluene);
+    Molecule phenol = Benzene(0);
+    int o = phenol.atom("O");
+    phenol.bond(0, o);
+    phenol.bond(o, phenol.atom("H"));
+    out.push_back(phenol);
+    Molecule amine = Alkane(3); // propylamine
+    int n = amine.atom("N");
+    amine.bond(2, n);
+    amine.bond(n, amine.atom("H"));
+    amine.bond(n, amine.atom("H"));
+    out.push_back(amine);
+    return out;
+}
 
 } // namespace vexlon::test::molecules

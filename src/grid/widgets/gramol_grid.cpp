@@ -126,6 +126,11 @@ void TGramolGrid::CommandPaste() {
     model_.CommandPaste(cell.col, cell.row);
 }
 
+void TGramolGrid::PasteAtCursor() {
+    model_.CommandPaste(model_.Col(), model_.Row());
+    ensureVisible(model_.Col(), model_.Row());
+}
+
 QSize TGramolGrid::sizeHint() const { return QSize(640, 480); }
 
 void TGramolGrid::updateScrollBars() {
@@ -252,12 +257,17 @@ void TGramolGrid::keyPressEvent(QKeyEvent* event) {
         model_.DeleteCurrentLine();
         return;
     }
+    // Keyboard paste goes to the grid cursor; the menu's Paste keeps the
+    // point where the menu opened.
+    if (event->matches(QKeySequence::Paste)) {
+        PasteAtCursor();
+        return;
+    }
     if (runPopupShortcut(event)) return;
     if (mods == Qt::ControlModifier) {
         switch (key) {
         case Qt::Key_C: CommandCopy(); return;
         case Qt::Key_X: CommandCut(); return;
-        case Qt::Key_V: CommandPaste(); return;
         default: break;
         }
     }

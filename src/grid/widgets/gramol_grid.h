@@ -75,6 +75,8 @@ public:
     void CommandDelete() { model_.CommandDelete(); }
     // Pastes at the cursor in typing mode, else under the pop-up menu's point.
     void CommandPaste();
+    // Pastes at the grid cursor (the keyboard's Ctrl+V and Shift+Insert).
+    void PasteAtCursor();
 
     QSize sizeHint() const override;
 

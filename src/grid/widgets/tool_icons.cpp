@@ -73,9 +73,11 @@ void paint(QPainter& p, const QString& which, double s) {
         for (const auto& r : rings) {
             if (which != r.name) continue;
             QPolygonF poly = ring(r.corners, QRectF(2 * u, 2 * u, s - 4 * u, s - 4 * u));
-            if (r.corners == 4) {
+            // The square and the eight-ring stand on a flat side, the others
+            // on a corner: a seven- and an eight-ring then differ in outline.
+            if (r.corners == 4 || r.corners == 8) {
                 QTransform t;
-                t.translate(s / 2, s / 2).rotate(45).translate(-s / 2, -s / 2);
+                t.translate(s / 2, s / 2).rotate(180.0 / r.corners).translate(-s / 2, -s / 2);
                 poly = t.map(poly);
             }
             p.setPen(QPen(bond, 1.3 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -95,6 +97,15 @@ void paint(QPainter& p, const QString& which, double s) {
                     b = c + (b - c) * 0.72;
                     p.drawLine(a, b);
                 }
+            }
+            if (!r.doubled && r.corners >= 5) {
+                // The ring size, small inside the larger rings.
+                QFont f("DejaVu Sans");
+                f.setPixelSize(int(7.5 * u));
+                f.setBold(true);
+                p.setFont(f);
+                p.setPen(ink);
+                p.drawText(poly.boundingRect(), Qt::AlignCenter, QString::number(r.corners));
             }
             if (r.nitrogen) {
                 QFont f("DejaVu Sans");

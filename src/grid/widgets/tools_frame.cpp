@@ -105,10 +105,17 @@ TfrmTools::TfrmTools(QWidget* parent) : QWidget(parent) {
     const struct {
         const char* name;
         const char* part;
-    } rings[] = {{"btnTriangle", "THREE"}, {"btnSquare", "FOUR"},  {"btnPenta", "FIVE"},        {"btnSex", "SIX"},
-                 {"btnSeven", "SEVEN"},    {"btnEight", "EIGHT"}, {"btnDoublePenta", "FIVEDBL"}, {"btnDoubleSexta", "SIXDBL"}};
+        const char* hint;
+    } rings[] = {{"btnTriangle", "THREE", "Cyclopropane (3-ring)"},
+                 {"btnSquare", "FOUR", "Cyclobutane (4-ring)"},
+                 {"btnPenta", "FIVE", "Cyclopentane (5-ring)"},
+                 {"btnSex", "SIX", "Cyclohexane (6-ring)"},
+                 {"btnSeven", "SEVEN", "Cycloheptane (7-ring)"},
+                 {"btnEight", "EIGHT", "Cyclooctane (8-ring)"},
+                 {"btnDoublePenta", "FIVEDBL", "Pyrrole-type five-ring with N"},
+                 {"btnDoubleSexta", "SIXDBL", "Benzene"}};
     for (const auto& r : rings) {
-        auto* b = addButton(mainPanel_, r.name, {}, {}, true);
+        auto* b = addButton(mainPanel_, r.name, QString::fromLatin1(r.hint), {}, true);
         b->setIcon(ToolIcon(r.part));
         ringButton(b, r.part);
         place(b);
