@@ -5,6 +5,9 @@
 #include "picture_builder.h"
 #include "test_util.h"
 
+#include "authoring/builder.h"
+#include "authoring/char_art.h"
+#include "grid/grid_model.h"
 #include "storage/names.h"
 #include "storage/task_file.h"
 #include "structure/comparison.h"
@@ -352,5 +355,82 @@ void JudgeTwentyFullComparisons(benchmark::State& st) {
     st.SetLabel("20 x 60 atoms, all keys equal, no early stop");
 }
 BENCHMARK(JudgeTwentyFullComparisons)->Unit(benchmark::kMicrosecond);
+
+
+// A first-year answer written as a condensed formula, as Analyze writes the
+// grid, judged by chemical identity against twenty stored first-year
+// structures drawn with super points; the right one is the last.
+struct FirstYearCandidates {
+    test::TempDir dir;
+    test::RecordingEngine engine;
+    std::vector<long> firstBlocks;
+    storage::BlockFile task;
+    std::vector<PictureEntry> answer;
+
+    static authoring::ArtDrawing art(const std::vector<std::string>& rows) {
+        std::vector<authoring::ArtError> errors;
+        return authoring::ParseArt(rows, 2, {}, 2, errors);
+    }
+
+    FirstYearCandidates() {
+        const std::vector<std::vector<std::string>> stored = {
+            {"~-~-OH"},
+            {"~-~-~-OH"},
+            {"~-~-~", "  |", "  OH"},
+            {"~-~-~-~-OH"},
+            {"~-O-~"},
+            {"~-~-O-~-~"},
+            {"  O", "  ‖", "~-~-OH"},
+            {"    O", "    ‖", "~-~-~-OH"},
+            {"      O", "      ‖", "~-~-~-~-OH"},
+            {"    O", "    ‖", "~-~-~-O-~"},
+            {"  O", "  ‖", "~-~-O-~"},
+            {"      O", "      ‖", "~-~-O-~"},
+            {"        O", "        ‖", "~-~-~-O-~"},
+            {"  O", "  ‖", "~-~-~"},
+            {"  O", "  ‖", "~-~-~-~"},
+            {"~-~-~", "  |", "  Br"},
+            {"~-~-~-Br"},
+            {"   ~", "  / ⑊", " ~   ~", " ‖   |", " ~   ~-NO2", "  \\ ⫽", "   ~"},
+            {"    O", "    ‖", "~-~-~-O-~-~"},
+            {"  O", "  ‖", "~-~-O-~-~"},
+        };
+        std::filesystem::path path = dir / "T.str";
+        test::MakeTaskFile(path, 200);
+        std::vector<std::string> messages;
+        for (size_t i = 0; i < stored.size(); ++i)
+            test::StoreStructure(engine.state, path, "S" + std::to_string(i),
+                                 authoring::DrawingPicture(art(stored[i]), false, messages));
+        task.open(path, storage::BlockFile::Mode::ReadOnly);
+        storage::TaskBases bases = storage::SectionBases(task.readBlockAt(0));
+        for (size_t i = 0; i < stored.size(); ++i) {
+            storage::CatalogHit hit =
+                storage::FindRecord(task, bases.s, storage::NameFromString("S" + std::to_string(i)).code);
+            firstBlocks.push_back(bases.s + hit.position);
+        }
+        grid::GridModel model;
+        authoring::PlaceDrawing(model, art({"CH3-COO-CH2-CH3"}));
+        answer = EntriesOf(model.BuildPicture(true, true));
+    }
+};
+
+void JudgeFirstYearByIdentity(benchmark::State& st) {
+    FirstYearCandidates t;
+    int tried = 0;
+    for (auto _ : st) {
+        JudgedAnswer a = ReadJudgedAnswer(t.engine.state, t.answer, Identity::Chemical);
+        tried = 0;
+        for (long first : t.firstBlocks) {
+            ++tried;
+            if (MatchesStoredJudged(t.engine.state, a, t.task, first, Identity::Chemical)) break;
+        }
+    }
+    if (tried != 20) st.SkipWithError("the answer did not match the last candidate");
+    // Seconds of CPU per answer-candidate pair.
+    st.counters["per_pair"] =
+        benchmark::Counter(20.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    st.SetLabel("CH3-COO-CH2-CH3 against 20 first-year structures, match last");
+}
+BENCHMARK(JudgeFirstYearByIdentity)->Unit(benchmark::kMicrosecond);
 
 } // namespace

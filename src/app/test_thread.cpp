@@ -140,6 +140,9 @@ bool TTestThread::EngineStart(const std::filesystem::path& name) {
         state_.AnswerFile.writeBlockAt(0, empty);
         if (TaskPane* pane = adapter_.CurrentPane()) pane->ClearGrid();
         run_.Start();
+        // A dialog with no answer to wait for is over as soon as it is shown.
+        run_.finished = run_.StackEmpty();
+        adapter_.SetFinished(run_.finished);
         return true;
     } catch (...) {
         StopEngine();
@@ -149,7 +152,8 @@ bool TTestThread::EngineStart(const std::filesystem::path& name) {
 
 bool TTestThread::Analyze() {
     WindowGuard guard(SetMainWindowEnabled);
-    if (!Loaded) return false;
+    // A finished run takes no more answers: nothing is judged or counted.
+    if (!Loaded || run_.StackEmpty()) return false;
     adapter_.SetFinished(false);
     bool finished = run_.AnswerStep();
     adapter_.SetFinished(finished);

@@ -28,7 +28,8 @@ public:
     TTestThread(const TTestThread&) = delete;
     TTestThread& operator=(const TTestThread&) = delete;
 
-    // True when the problem opened and its first screens were shown.
+    // True when the problem opened and its first screens were shown. A dialog
+    // that waits for no answer is finished at once (the adapter says so).
     bool Open(const std::filesystem::path& name);
     // One answer step on the answer structure file; true when the dialog has
     // just finished.

@@ -8,6 +8,7 @@
 #include "storage/names.h"
 #include "storage/task_file.h"
 #include "storage/text_record.h"
+#include "structure/normaliser.h"
 #include "structure/recognition.h"
 #include "structure/stored_structure.h"
 
@@ -98,7 +99,7 @@ std::vector<LintFinding> LintTask(storage::EngineState& state, const std::filesy
     if (!loaded && findings.empty()) add("the dialog graph does not load");
 
     // Data vertices and their records.
-    std::map<const DialogVertex*, int16_t> firstBlocks;
+    std::map<const DialogVertex*, int16_t> firstBlocks, libraryBlocks;
     for (const auto& vp : graph.vertices()) {
         const DialogVertex& v = *vp;
         if (!dialog::InSet(v.kind, dialog::LetterSet::DataVertices)) continue;
@@ -123,6 +124,7 @@ std::vector<LintFinding> LintTask(storage::EngineState& state, const std::filesy
             continue;
         }
         if (!library) firstBlocks[&v] = storage::add16(base, hit.position);
+        else libraryBlocks[&v] = storage::add16(base, hit.position);
     }
 
     // A source line that starts with "#" inside a text is text, not a comment:
@@ -162,6 +164,81 @@ std::vector<LintFinding> LintTask(storage::EngineState& state, const std::filesy
             add("structure " + storage::TrimmedName(v.nameCode) + " fails the answer checks" + (why.empty() ? "" : ": " + why), &v);
         } else if (!(now.key == structure::StructureKey::FromBlock(keyBlock))) {
             add("structure " + storage::TrimmedName(v.nameCode) + ": the stored key differs from the key computed now", &v);
+        }
+    }
+
+    // Answerable: each question's candidates as judging tries them (by block,
+    // each record once), read as molecules. A correct structure that an
+    // earlier candidate of another answer already matches can never be given.
+    for (const auto& wp : graph.vertices()) {
+        const DialogVertex& w = *wp;
+        struct Candidate {
+            const DialogVertex* answer;
+            const DialogVertex* structure;
+            int16_t block;
+            bool library;
+            structure::MolecularGraph molecule;
+        };
+        std::vector<Candidate> candidates;
+        for (const DialogVertex* a : targets(w, dialog::kTransition)) {
+            if (!dialog::InSet(a->kind, dialog::LetterSet::AnswerCandidates)) continue;
+            for (const DialogVertex* sv : targets(*a, dialog::kAttachment)) {
+                if (!isKind(sv, dialog::kStructure)) continue;
+                bool library = libraryBlocks.count(sv) > 0;
+                if (!library && !firstBlocks.count(sv)) continue;
+                candidates.push_back({a, sv, library ? libraryBlocks[sv] : firstBlocks[sv], library, {}});
+            }
+        }
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const Candidate& x, const Candidate& y) { return x.block < y.block; });
+        std::vector<Candidate> tried;
+        for (auto& c : candidates) {
+            bool seen = std::any_of(tried.begin(), tried.end(),
+                                    [&](const Candidate& t) { return t.block == c.block && t.library == c.library; });
+            if (seen) continue;
+            storage::BlockFile& slot = c.library ? state.LibObjects : file;
+            slot.seek(c.block);
+            c.molecule = structure::NormaliseEntries(state, structure::ReadPictureEntries(slot));
+            tried.push_back(std::move(c));
+        }
+        auto name = [](const Candidate& c) {
+            return label(*c.answer) + " (structure " + storage::TrimmedName(c.structure->nameCode) + ")";
+        };
+        std::set<const DialogVertex*> blocked;
+        for (size_t j = 0; j < tried.size(); ++j) {
+            for (size_t i = 0; i < j; ++i) {
+                if (!structure::SameMolecule(tried[i].molecule, tried[j].molecule)) continue;
+                const bool correctAndBad =
+                    (tried[i].answer->kind == dialog::kCorrectAnswer && tried[j].answer->kind == dialog::kKnownBadAnswer) ||
+                    (tried[j].answer->kind == dialog::kCorrectAnswer && tried[i].answer->kind == dialog::kKnownBadAnswer);
+                if (correctAndBad) {
+                    add("question " + label(w) + ": " + name(tried[i]) + " and " + name(tried[j]) +
+                            " are the same molecule, a foreseen wrong answer and a correct one",
+                        tried[j].structure);
+                } else if (tried[i].answer != tried[j].answer) {
+                    LintFinding f{"question " + label(w) + ": " + name(tried[i]) + " and " + name(tried[j]) +
+                                  " are the same molecule: only the first is ever matched"};
+                    f.x = tried[j].structure->x, f.y = tried[j].structure->y;
+                    f.warning = true;
+                    findings.push_back(f);
+                }
+                if (tried[i].answer != tried[j].answer && !correctAndBad) blocked.insert(tried[j].structure);
+                break;
+            }
+        }
+        // A correct answer none of whose structures reaches it.
+        for (const DialogVertex* a : targets(w, dialog::kTransition)) {
+            if (a->kind != dialog::kCorrectAnswer) continue;
+            bool any = false, reachable = false;
+            for (const auto& c : tried) {
+                if (c.answer != a) continue;
+                any = true;
+                reachable = reachable || !blocked.count(c.structure);
+            }
+            if (any && !reachable)
+                add("question " + label(w) + ": correct answer " + label(*a) +
+                        " can never be given: an earlier candidate of another answer is the same molecule",
+                    a);
         }
     }
     state.sink = oldSink;

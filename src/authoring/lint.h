@@ -12,6 +12,7 @@ namespace vexlon::authoring {
 struct LintFinding {
     std::string what;     // UTF-8, one line
     int x = -1, y = -1;   // the vertex in the graph's drawing, when there is one
+    bool warning = false; // worth a look, but the problem works
 };
 
 // The system library must be open in `state` (its tables drive the

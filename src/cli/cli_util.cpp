@@ -35,6 +35,10 @@ PrivateFolder::PrivateFolder() {
         throw EngineIoError(errno, "cannot make a working folder in " + std::filesystem::temp_directory_path().string() +
                                        ": " + DescribeSystemError(errno));
     path_ = pattern;
+    // The engine expects a working library beside its files. One that cannot
+    // be written (a full disk) is only missed: the engine goes on without it,
+    // and the files it cannot do without report the failure.
+    CreateWorkLibrary(path_ / kWorkLibraryName);
 }
 
 PrivateFolder::~PrivateFolder() {

@@ -33,7 +33,8 @@ private:
     bool json_;
 };
 
-// A private working folder for the engine's files, removed at the end.
+// A private working folder for the engine's files, with an empty working
+// library, removed at the end.
 class PrivateFolder {
 public:
     PrivateFolder();

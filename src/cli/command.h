@@ -52,5 +52,6 @@ std::vector<Command> StructureCommands();
 std::vector<Command> RenderCommands();
 std::vector<Command> DialogCommands();
 std::vector<Command> AuthoringCommands();
+std::vector<Command> ResultsCommands();
 
 } // namespace vexlon::cli

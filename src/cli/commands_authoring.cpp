@@ -12,6 +12,7 @@
 #include "storage/task_file.h"
 
 #include <fstream>
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -93,6 +94,7 @@ int cmdLint(const Args& a) {
         j.beginObject().field("task", task).key("findings").beginArray();
         for (const auto& f : findings) {
             j.beginObject().field("text", f.what);
+            if (f.warning) j.field("warning", true);
             if (f.x >= 0) j.field("x", f.x).field("y", f.y);
             j.endObject();
         }
@@ -100,13 +102,14 @@ int cmdLint(const Args& a) {
         std::cout << j.str() << "\n";
     } else {
         for (const auto& f : findings) {
-            std::cout << task << ": " << f.what;
+            std::cout << task << ": " << (f.warning ? "warning: " : "") << f.what;
             if (f.x >= 0) std::cout << " (at " << f.x << "," << f.y << ")";
             std::cout << "\n";
         }
         if (findings.empty()) std::cout << task << ": no findings\n";
     }
-    return findings.empty() ? kExitOk : kExitNegative;
+    const bool failed = std::any_of(findings.begin(), findings.end(), [](const auto& f) { return !f.warning; });
+    return failed ? kExitNegative : kExitOk;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "cli/cli_util.h"
 #include "cli/command.h"
 #include "cli/json.h"
+#include "grid/grid_model.h"
 #include "storage/picture.h"
 #include "storage/symbol_codes.h"
 #include "storage/codepage.h"
@@ -509,7 +510,18 @@ int cmdSolve(const Args& a) {
             int16_t record = 0;
             storage::WritePicture(hintAnswer(), state.AnswerFile, record);
         } else {
-            for (size_t b = 0; b < step.blocks.size(); ++b) state.AnswerFile.writeBlockAt(static_cast<long>(b), step.blocks[b]);
+            // Loaded as the window's "Load from file..." does, then written as
+            // Analyze writes the grid.
+            try {
+                grid::GridModel model;
+                model.LoadAnswerFile(step.file, 0);
+                model.WriteAnswerFile(runner.AnswerFilePath(), true, true, &state.AnswerFile);
+            } catch (const grid::GridError& e) {
+                JsonWriter j = SolveView::start("refused");
+                j.field("step", n).field("text", std::string(e.what()));
+                view.event(j, "step " + std::to_string(n) + " refused: " + e.what());
+                continue;
+            }
         }
         {
             JsonWriter j = SolveView::start("answer");

@@ -7,6 +7,7 @@
 #include "storage/catalog_listing.h"
 #include "storage/codepage.h"
 #include "storage/errors.h"
+#include "storage/libraries.h"
 #include "storage/names.h"
 #include "storage/task_file.h"
 #include "storage/text_record.h"
@@ -27,6 +28,11 @@ int cmdNew(const Args& a) {
     std::error_code ec;
     if (std::filesystem::exists(path, ec) && !a.has("--force"))
         throw UsageError(path + " exists; give --force to replace it");
+    if (a.has("--work-library")) {
+        if (!CreateWorkLibrary(path)) throw UsageError("cannot write " + path);
+        std::cout << "new working library " << path << "\n";
+        return kExitOk;
+    }
     NewTaskFile(path);
     std::cout << "new task file " << path << "\n";
     return kExitOk;
@@ -199,7 +205,9 @@ int cmdPicture(const Args& a) {
 
 std::vector<Command> StorageCommands() {
     return {
-        {"new", "new FILE.str [--force]", "make a new task file from the built-in template", {"--force"}, {}, cmdNew},
+        {"new", "new FILE.str [--force] | new RABOTA.BIB --work-library [--force]",
+         "make a new task file from the built-in template, or an empty working library", {"--force", "--work-library"}, {},
+         cmdNew},
         {"check", "check FILE.str", "run the validity check of Open: exit 0 when valid, 1 with the reason", {}, {}, cmdCheck},
         {"inspect", "inspect FILE.str [--json]", "show the header and the S and T catalogs with every record and gap",
          {"--json"}, {}, cmdInspect},

@@ -8,6 +8,8 @@
 #include "storage/errors.h"
 #include "storage/libraries.h"
 #include "storage/names.h"
+#include "grid/grid_model.h"
+#include "structure/normaliser.h"
 #include "structure/recognition.h"
 #include "structure/stored_structure.h"
 
@@ -69,15 +71,29 @@ OpenSide openSide(const Side& side) {
 
 struct Verdict {
     enum Kind { Equal, Different, Refused } kind = Different;
+    bool byIdentity = false;            // equal as molecules, not by the engine's comparison
     std::string refusedSide;            // "answer" or "reference"
     std::vector<std::string> messages;  // UTF-8
     StructureKey answerKey, referenceKey;
     bool keyless = false; // compared without keys: too large for one
 };
 
+// The entries of an answer file as the window loads it and then writes it:
+// for Analyze (shift and doubling) or for saving a structure (neither).
+std::vector<PictureEntry> answerFileEntries(const std::filesystem::path& path, bool forAnalyze) {
+    grid::GridModel model;
+    try {
+        model.LoadAnswerFile(path, 0);
+        return EntriesOf(model.BuildPicture(forAnalyze, forAnalyze));
+    } catch (const grid::GridError& e) {
+        throw UsageError(path.string() + ": " + e.what());
+    }
+}
+
 class Judge {
 public:
-    explicit Judge(const std::filesystem::path& systemLibrary) : state_(home_.path(), &sink_) {
+    Judge(const std::filesystem::path& systemLibrary, Identity identity)
+        : identity_(identity), state_(home_.path(), &sink_) {
         if (!OpenLibraries(state_, systemLibrary))
             throw UsageError("no system library at " + systemLibrary.string() + " (give --system-library PATH)");
         sink_.messages.clear();
@@ -88,25 +104,34 @@ public:
         Verdict v;
         sink_.messages.clear();
         OpenSide a = openSide(answerSide);
-        AnswerReading answer = ReadAnswer(state_, a.file, a.record, true, true);
-        if (answer.ok && answer.graph.Empty()) state_.ShowStatus(Cp866("Нет структуры !"), 0, false, 0);
-        OpenSide r;
-        if (answer.keyless) {
+        std::vector<PictureEntry> answerEntries;
+        if (a.stored) {
+            a.file.seek(a.record);
+            answerEntries = ReadPictureEntries(a.file);
+        } else {
+            answerEntries = answerFileEntries(answerSide.path, true);
+        }
+        JudgedAnswer answer = ReadJudgedAnswer(state_, answerEntries, identity_);
+        if (answer.reading.ok && answer.reading.graph.Empty()) state_.ShowStatus(Cp866("Нет структуры !"), 0, false, 0);
+        OpenSide r = openSide(referenceSide);
+        if (answer.reading.keyless) {
             // Too large for a key: it can only be compared with another
             // answer, without keys.
-            r = openSide(referenceSide);
             if (r.stored) return refuse(v, "answer");
-            return withoutKeys(v, answer, r);
+            return withoutKeys(v, answer.reading, referenceSide);
         }
-        if (!answer.ok || answer.graph.Empty()) return refuse(v, "answer");
-        v.answerKey = answer.key;
+        if (!answer.reading.ok || answer.reading.graph.Empty()) return refuse(v, "answer");
+        v.answerKey = answer.reading.key;
 
-        r = openSide(referenceSide);
+        std::vector<PictureEntry> referenceEntries;
         if (r.stored) {
             v.referenceKey = ReadStoredKey(r.file, r.record);
+            r.file.seek(r.record);
+            referenceEntries = ReadPictureEntries(r.file);
         } else {
             // Checked and keyed as a structure is when it is saved.
-            AnswerReading saved = ReadAnswer(state_, r.file, r.record, true, true);
+            referenceEntries = answerFileEntries(referenceSide.path, false);
+            AnswerReading saved = ReadAnswerEntries(state_, referenceEntries, true, true);
             if (saved.keyless) { // the answer has a key, so it is another structure
                 v.keyless = true;
                 return v;
@@ -114,17 +139,23 @@ public:
             if (!saved.ok) return refuse(v, "reference");
             v.referenceKey = saved.key;
         }
-        if (!(v.answerKey == v.referenceKey)) return v;
-        Graph candidate = ReadStoredGraph(state_, r.file, r.record, answer.key.Aromatic());
-        v.kind = SameStructure(state_, answer.graph, std::move(candidate)) ? Verdict::Equal : Verdict::Different;
+        if (v.answerKey == v.referenceKey &&
+            SameStructure(state_, answer.reading.graph,
+                          StoredGraphOfEntries(state_, referenceEntries, answer.reading.key.Aromatic()))) {
+            v.kind = Verdict::Equal;
+        } else if (identity_ == Identity::Chemical &&
+                   SameMolecule(answer.molecule, NormaliseEntries(state_, referenceEntries))) {
+            v.kind = Verdict::Equal;
+            v.byIdentity = true;
+        }
         return v;
     }
 
 private:
     // Both sides answers too large for a key: the full comparison alone.
-    Verdict& withoutKeys(Verdict& v, const AnswerReading& answer, OpenSide& r) {
+    Verdict& withoutKeys(Verdict& v, const AnswerReading& answer, const Side& referenceSide) {
         v.keyless = true;
-        AnswerReading reference = ReadAnswer(state_, r.file, r.record, true, true);
+        AnswerReading reference = ReadAnswerEntries(state_, answerFileEntries(referenceSide.path, false), true, true);
         if (!reference.ok && !reference.keyless) return refuse(v, "reference");
         if (reference.keyless && reference.aromatic == answer.aromatic && SameStructure(state_, answer.graph, reference.graph))
             v.kind = Verdict::Equal;
@@ -139,6 +170,7 @@ private:
         return v;
     }
 
+    Identity identity_;
     PrivateFolder home_; // nothing is written beside the program
     RecordingSink sink_;
     EngineState state_;
@@ -169,6 +201,7 @@ std::string verdictJson(const Verdict& v) {
         j.key("answer_key").null().key("reference_key").null();
     } else {
         j.field("aromatic", v.answerKey.Aromatic());
+        if (v.kind == Verdict::Equal) j.field("by", v.byIdentity ? "identity" : "engine");
         keyArray(j, "answer_key", v.answerKey);
         keyArray(j, "reference_key", v.referenceKey);
     }
@@ -226,7 +259,8 @@ int compareBatch(const Args& a, Judge& judge) {
 }
 
 int cmdCompare(const Args& a) {
-    Judge judge(SystemLibrary(a));
+    if (a.has("--identity") && a.has("--strict")) throw UsageError("give --identity or --strict, not both");
+    Judge judge(SystemLibrary(a), a.has("--strict") ? Identity::Strict : Identity::Chemical);
     if (!a.value("--batch").empty()) {
         if (!a.positional.empty()) throw UsageError("--batch takes no ANSWER or REFERENCE");
         return compareBatch(a, judge);
@@ -250,10 +284,12 @@ int cmdCompare(const Args& a) {
 
 std::vector<Command> StructureCommands() {
     return {
-        {"compare", "compare ANSWER REFERENCE [--json] [--system-library PATH] | compare --batch FILE [--json]",
+        {"compare",
+         "compare ANSWER REFERENCE [--identity|--strict] [--json] [--system-library PATH] | compare --batch FILE [--json]",
          "judge ANSWER against REFERENCE as Analyze does (each a .stu answer file or TASK.str:NAME): "
-         "equal (0), different (1), refused with the engine's message (2)",
-         {"--json", "--help"},
+         "equal (0), different (1), refused with the engine's message (2); --strict: the engine's comparison alone, "
+         "--identity (the default): also the same molecule",
+         {"--json", "--help", "--identity", "--strict"},
          {"--system-library", "--batch"},
          cmdCompare},
     };

@@ -11,7 +11,7 @@ using namespace vexlon::cli;
 namespace {
 std::vector<Command> allCommands() {
     std::vector<Command> all;
-    for (auto table : {StorageCommands, StructureCommands, RenderCommands, DialogCommands, AuthoringCommands}) {
+    for (auto table : {StorageCommands, StructureCommands, RenderCommands, DialogCommands, AuthoringCommands, ResultsCommands}) {
         auto cmds = table();
         all.insert(all.end(), cmds.begin(), cmds.end());
     }

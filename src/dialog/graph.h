@@ -68,6 +68,9 @@ struct DialogVertex {
     // The record was found in the system library when the graph was resolved
     // (the source flag of a Structure vertex is reused once it is given).
     bool inLibrary = false;
+    // A Structure vertex whose answer was given: kept apart from the source
+    // flag, which also marks the structures of the system library.
+    bool given = false;
     // Arcs in list order: the newest bond first.
     std::list<DialogArc> arcs;
 };

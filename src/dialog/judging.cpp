@@ -81,7 +81,10 @@ void DialogRun::Judge() {
         matched = hit.structure;
         // One structure drawn satisfies the whole answer vertex.
         for (const DialogArc& a : current->arcs)
-            if (a.type == kAttachment && a.target->kind == kStructure) a.target->source = -1;
+            if (a.type == kAttachment && a.target->kind == kStructure) {
+                a.target->source = -1;
+                a.target->given = true;
+            }
     } else {
         for (const DialogArc& t : waiting->arcs) {
             if (t.type == kTransition && t.target->kind == kErrorAnswer) {

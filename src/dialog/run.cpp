@@ -115,7 +115,7 @@ void DialogRun::Advance() {
         for (const DialogArc& t : v->arcs) {
             if (t.type != kTransition || t.target->kind != kCorrectAnswer) continue;
             for (const DialogArc& at : t.target->arcs)
-                if (at.type == kAttachment && at.target->kind == kStructure && at.target->source != -1) return;
+                if (at.type == kAttachment && at.target->kind == kStructure && !at.target->given) return;
         }
         if (v->kind == kQuestion) {
             s.code = add16(s.code, kCodeAnswered);
@@ -155,7 +155,7 @@ void DialogRun::EnterQuestion(DialogVertex* x) {
     for (const DialogArc& t : x->arcs) {
         if (t.type != kTransition || t.target->kind != kCorrectAnswer) continue;
         for (const DialogArc& at : t.target->arcs) {
-            if (at.type == kAttachment && at.target->kind == kStructure && at.target->source != -1) {
+            if (at.type == kAttachment && at.target->kind == kStructure && !at.target->given) {
                 Descend(x);
                 return;
             }

@@ -63,11 +63,12 @@ storage::Picture GridModel::BuildPicture(bool shift, bool dbl) {
             if (maxRow * scale > kMaxPictureRow) rowShift = minRow;
         }
         // With shift, a row of adjacent symbols stays adjacent in the picture:
-        // symbols at a line's end keep their place so that the lines find them,
-        // and the others line up beside the first of those ("CH3" with its
-        // bond on C, "HO" with its bond on O).
+        // the first symbol of the row at a line's end keeps its place, the
+        // others line up beside it ("CH3" with its bond on C, "HO" with its
+        // bond on O), and lines that end on the others follow them ("COO"
+        // between two bonds stays one row).
         auto shiftedX = [&](int c, int r) {
-            if (!shift || anotherLineEndsAt(nullptr, c, r)) return scale * c;
+            if (!shift || GetSymbol(c, r) == 0) return scale * c;
             int first = c;
             while (first > 0 && GetSymbol(first - 1, r) != 0) --first;
             int last = c;
@@ -93,8 +94,8 @@ storage::Picture GridModel::BuildPicture(bool shift, bool dbl) {
             const int colour = ColorIndexOf(line->Color);
             if (dbl || (len2 != 4 && len2 != 8)) {
                 const int code = 500 + static_cast<int8_t>(line->Kind);
-                units.push_back({item(code, colour, scale * line->X1, scale * (line->Y1 - rowShift)),
-                                 item(code, colour, scale * line->X2, scale * (line->Y2 - rowShift))});
+                units.push_back({item(code, colour, shiftedX(line->X1, line->Y1), scale * (line->Y1 - rowShift)),
+                                 item(code, colour, shiftedX(line->X2, line->Y2), scale * (line->Y2 - rowShift))});
                 continue;
             }
             const int mx = (line->X1 + line->X2) / 2, my = (line->Y1 + line->Y2) / 2;

@@ -98,6 +98,11 @@ bool OpenLibraries(EngineState& state, const std::filesystem::path& systemLibrar
     return true;
 }
 
+bool CreateWorkLibrary(const std::filesystem::path& path) {
+    constexpr int16_t kDrawingBlocks = 40;
+    return CreateBlockFile(path, kDrawingBlocks, 1, 2, 1, 0, 0);
+}
+
 void CloseLibraries(EngineState& state) {
     if (state.WorkLibOpen) state.WorkLib.close();
     state.WorkLibOpen = false;

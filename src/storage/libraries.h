@@ -17,6 +17,11 @@ inline constexpr const char* kBufferLibraryName = "BUFFER.BIB";
 bool OpenLibraries(EngineState& state, const std::filesystem::path& systemLibrary = {});
 void CloseLibraries(EngineState& state);
 
+// Makes an empty working library: section S for the author's drawings,
+// section T of two blocks with one catalog block, S starting at block 1.
+// False when the file cannot be written.
+bool CreateWorkLibrary(const std::filesystem::path& path);
+
 // Parses a table text: pairs of a word of up to four characters and a digit.
 LookupTable ParseTable(const std::string& cp866Text);
 // Reads the named table text from section E into `table`; a missing text

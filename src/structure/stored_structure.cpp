@@ -3,6 +3,8 @@
 #include "structure/comparison.h"
 #include "structure/ring_perception.h"
 
+#include <algorithm>
+
 namespace vexlon::structure {
 
 StructureKey ReadStoredKey(storage::BlockFile& file, long firstBlock) {
@@ -31,6 +33,32 @@ bool MatchesStored(storage::EngineState& state, const AnswerReading& answer, sto
                    long firstBlock) {
     if (!(ReadStoredKey(file, firstBlock) == answer.key)) return false;
     return SameStructure(state, answer.graph, ReadStoredGraph(state, file, firstBlock, answer.key.Aromatic()));
+}
+
+JudgedAnswer ReadJudgedAnswer(storage::EngineState& state, const std::vector<PictureEntry>& entries, Identity identity) {
+    JudgedAnswer answer;
+    if (identity == Identity::Strict) {
+        answer.reading = ReadAnswerEntries(state, entries, true, true);
+        return answer;
+    }
+    answer.reading = ReadAnswerEntries(state, entries, false, true);
+    if (!answer.reading.ok || answer.reading.graph.Empty()) return answer;
+    answer.molecule = NormaliseEntries(state, entries);
+    const bool allRead = std::none_of(answer.molecule.atoms.begin(), answer.molecule.atoms.end(),
+                                      [](const MolecularAtom& a) { return a.opaque; });
+    if (allRead && ValenceFaults(answer.molecule).empty()) return answer;
+    // A row read as no formula, or a molecule that does not add up: the
+    // engine's own checks speak.
+    answer.reading = ReadAnswerEntries(state, entries, true, true);
+    return answer;
+}
+
+bool MatchesStoredJudged(storage::EngineState& state, const JudgedAnswer& answer, storage::BlockFile& file,
+                         long firstBlock, Identity identity) {
+    if (MatchesStored(state, answer.reading, file, firstBlock)) return true;
+    if (identity == Identity::Strict || answer.molecule.atoms.empty()) return false;
+    file.seek(firstBlock);
+    return SameMolecule(answer.molecule, NormaliseEntries(state, ReadPictureEntries(file)));
 }
 
 } // namespace vexlon::structure

@@ -5,6 +5,7 @@
 #include "authoring/object_save.h"
 #include "storage/task_file.h"
 #include "structure/library_fixture.h"
+#include "structure/picture_builder.h"
 #include "test_util.h"
 
 #include <gtest/gtest.h>
@@ -312,4 +313,48 @@ TEST(ProblemRunner, AShownPictureChoosesItsMask) {
     EXPECT_TRUE(r.view.has("mask of 2 bytes"));
     EXPECT_TRUE(r.view.has("conditions picture P1 at " + std::to_string(storage::ObjectPosition(r.task, "P1")) +
                            " items " + std::to_string(kEthanol.size())));
+}
+
+TEST(ProblemRunner, AQuestionWhoseCorrectStructureIsInTheSystemLibraryIsAskedAndJudged) {
+    Runner r;
+    StoreStructure(r.state, r.library, "LS", kEthanol);
+    r.state.SystemLibraryPath = r.library;
+    GraphDrawing g;
+    auto u = g.vertex("У");
+    auto q = g.vertex("?", "1");
+    auto tq = g.vertex("Т", "Q");
+    auto p = g.vertex("П");
+    auto s = g.vertex("С", "@LS");
+    auto t = g.vertex("Т", "R");
+    g.arrow(u, q);
+    g.attach(q, tq);
+    g.arrow(q, p);
+    g.attach(p, s);
+    g.attach(p, t);
+    r.save("+++", g.items);
+    r.text("Q", {"Draw ethanol"});
+    r.text("R", {"Right"});
+    ASSERT_TRUE(r.runner.Open(r.task));
+    EXPECT_EQ(r.view.texts, (std::vector<std::string>{"Q"}));
+    EXPECT_FALSE(r.adapter.Finished());
+    EXPECT_FALSE(r.answer(kMethanol));
+    EXPECT_EQ(r.adapter.WrongCount(), 1);
+    EXPECT_TRUE(r.answer(kEthanol));
+    EXPECT_EQ(r.adapter.CorrectCount(), 1);
+    EXPECT_TRUE(r.adapter.Finished());
+}
+
+TEST(ProblemRunner, ARunThatEndsDuringOpenIsFinishedAndJudgesNoAnswer) {
+    Runner r;
+    GraphDrawing g;
+    auto u = g.vertex("У");
+    auto a = g.vertex("Т", "A");
+    g.attach(u, a);
+    r.save("+++", g.items);
+    r.text("A", {"Nothing to answer"});
+    ASSERT_TRUE(r.runner.Open(r.task));
+    EXPECT_TRUE(r.adapter.Finished());
+    EXPECT_FALSE(r.answer(kEthanol));
+    EXPECT_TRUE(r.adapter.Finished());
+    EXPECT_EQ(r.adapter.CorrectCount() + r.adapter.WrongCount(), 0);
 }

@@ -175,6 +175,66 @@ f
     EXPECT_GE(found.size(), 5u);
 }
 
+TEST_F(LibraryFixture, LintComparesTheCandidatesOfAQuestionAsMolecules) {
+    const char* text = R"([graph]
+ Т1          Т2
+ |           |
+ У           ?1
+
+
+
+  Т3       Т4        Т6        Т8        Т7
+  |        |         |         |         |
+  П        О2        О3        О5        Н
+  |        |         |         |
+  С1       С2        С3        С5
+
+[arrows]
+У -> ?1
+?1 -> П
+?1 -> О2
+?1 -> О3
+?1 -> О5
+?1 -> Н
+
+[text 1]
+a
+[text 2]
+Draw ethanol.
+[text 3]
+Right.
+[text 4]
+wrong
+[text 6]
+ether
+[text 7]
+no
+[text 8]
+ether again
+[structure 1]
+~-~-OH
+[structure 2]
+~-~-O-H
+[structure 3]
+~-O-~
+[structure 5]
+CH3-O-CH3
+)";
+    ASSERT_TRUE(build(text, dir / "m.str").empty());
+    storage::EngineState s(dir.path());
+    ASSERT_TRUE(storage::OpenLibraries(s, library));
+    std::vector<LintFinding> found = LintTask(s, dir / "m.str");
+    storage::CloseLibraries(s);
+    std::vector<std::string> failures, warnings;
+    for (const auto& f : found) (f.warning ? warnings : failures).push_back(f.what);
+    ASSERT_EQ(failures.size(), 1u) << testing::PrintToString(failures);
+    EXPECT_NE(failures[0].find("П (structure 1) and О2 (structure 2) are the same molecule, a foreseen wrong answer and a correct one"),
+              std::string::npos)
+        << failures[0];
+    ASSERT_EQ(warnings.size(), 1u) << testing::PrintToString(warnings);
+    EXPECT_NE(warnings[0].find("О3 (structure 3) and О5 (structure 5) are the same molecule"), std::string::npos) << warnings[0];
+}
+
 TEST_F(LibraryFixture, LintNoticesAStoredKeyThatNoLongerFits) {
     std::string text = std::string(kSmallProblem) + "[structure 1]\n~-~-OH\n";
     ASSERT_TRUE(build(text, dir / "p.str").empty());

@@ -164,6 +164,29 @@ TEST(CliSolve, AnswersAfterTheEndAreRefused) {
     EXPECT_EQ(r.lines().back(), R"({"event": "result", "finished": true, "mark": 1000, "correct": 1, "wrong": 0})");
 }
 
+TEST(CliSolve, AnAnswerSavedFromTheWindowIsJudgedAsTheWindowJudgesIt) {
+    Cli c;
+    c.simpleProblem("t.str");
+    // "CH3-OH" as "Save to file..." writes it: doubled, without the shift
+    // that keeps the rows together.
+    ASSERT_EQ(c.draw("saved.stu", "ATOM 10 10 C\nATOM 12 10 H\nATOM 14 10 3\nATOM 18 10 O\nATOM 20 10 H\n"
+                                  "BOND 14 10 18 10 1\n")
+                  .exitCode,
+              0);
+    auto r = RunCli("solve " + c.path("t.str") + " --answer " + c.path("saved.stu") + c.lib, true);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("result: finished, mark 1000, correct 1, wrong 0"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Incorrect valency"), std::string::npos) << r.out;
+}
+
+TEST(CliSolve, TheEngineFindsAWorkingLibrary) {
+    Cli c;
+    c.simpleProblem("t.str");
+    auto r = RunCli("solve " + c.path("t.str") + " --answer " + c.path("s1.stu") + c.lib, true);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out.find("Нет рабочей библиотеки"), std::string::npos) << r.out;
+}
+
 TEST(CliSolve, ProblemsThatCannotOpenSayWhy) {
     Cli c;
     c.simpleProblem("missing.str", false); // texts Q, R, E were never written

@@ -89,6 +89,30 @@ TEST(BuildPicture, ARowLinesUpBesideTheSymbolThatCarriesTheBond) {
     EXPECT_EQ(xs[std::make_pair(int('H'), 12)], 10);
 }
 
+TEST(BuildPicture, ARowBetweenTwoBondsStaysOneRowAndItsBondsFollowIt) {
+    GridModel g;
+    // "~-COO-~": the row has a bond at each end.
+    g.SetSymbol(2, 3, '~');
+    g.SetSymbol(6, 3, 'C');
+    g.SetSymbol(7, 3, 'O');
+    g.SetSymbol(8, 3, 'O');
+    g.SetSymbol(12, 3, '~');
+    g.AddLine(2, 3, 6, 3);
+    g.AddLine(8, 3, 12, 3);
+    storage::Picture p = g.BuildPicture(true, true);
+    std::vector<int> row;
+    for (const auto& i : p)
+        if (i.Code == 'C' || i.Code == 'O') row.push_back(i.X);
+    std::sort(row.begin(), row.end());
+    EXPECT_EQ(row, (std::vector<int>{12, 13, 14}));
+    // The second line now ends on the last O where it stands in the picture.
+    std::vector<int> ends;
+    for (const auto& i : p)
+        if (i.Code >= 500) ends.push_back(i.X);
+    std::sort(ends.begin(), ends.end());
+    EXPECT_EQ(ends, (std::vector<int>{4, 12, 14, 24}));
+}
+
 TEST(BuildPicture, ShortAndLongBonds) {
     struct Case {
         int x1, y1, x2, y2;

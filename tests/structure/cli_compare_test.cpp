@@ -1,5 +1,6 @@
 // vexlon-cli compare on answer files and stored structures.
 #include "engine_fixture.h"
+#include "grid/grid_model.h"
 #include "library_fixture.h"
 #include "molecules.h"
 #include "picture_builder.h"
@@ -190,6 +191,37 @@ TEST_F(CompareCommand, AnswersTooLargeForAKeyAreComparedWithoutKeys) {
     CliRun stored = cli("compare " + q(big) + " " + q(task.string() + ":ETH") + lib);
     EXPECT_EQ(stored.exitCode, 2);
     EXPECT_EQ(stored.out, "too many atoms of one element for a stored structure\n");
+}
+
+TEST_F(CompareCommand, IdentityByDefaultStrictOnRequest) {
+    auto drawn = answer("drawn.stu", ethanolLeftToRight()); // ~-~-O-H
+    auto groups = answer("groups.stu", test::PictureFromArt({"~-~-OH"}));
+    EXPECT_EQ(cli("compare " + q(drawn) + " " + q(groups) + lib).out, "equal\n");
+    EXPECT_EQ(cli("compare " + q(drawn) + " " + q(groups) + " --identity" + lib).exitCode, 0);
+    CliRun strict = cli("compare " + q(drawn) + " " + q(groups) + " --strict" + lib);
+    EXPECT_EQ(strict.out, "different\n");
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_NE(cli("compare " + q(drawn) + " " + q(groups) + " --json" + lib).out.find("\"by\": \"identity\""),
+              std::string::npos);
+    EXPECT_EQ(cli("compare " + q(drawn) + " " + q(groups) + " --strict --identity" + lib).exitCode, 2);
+}
+
+TEST_F(CompareCommand, AnAnswerSavedFromTheWindowReadsAsTheWindowLoadsIt) {
+    // "~-~-OH" written as "Save to file..." writes it: doubled, no shift, so
+    // that O and H stand two columns apart in the file.
+    grid::GridModel model;
+    model.SetSymbol(2, 2, '~');
+    model.SetSymbol(4, 2, '~');
+    model.SetSymbol(6, 2, 'O');
+    model.SetSymbol(7, 2, 'H');
+    model.AddLine(2, 2, 4, 2);
+    model.AddLine(4, 2, 6, 2);
+    std::filesystem::path saved = dir / "saved.stu";
+    model.WriteAnswerFile(saved, false, true);
+    auto reference = answer("ref.stu", test::PictureFromArt({"~-~-OH"}));
+    CliRun r = cli("compare " + q(saved) + " " + q(reference) + " --strict" + lib);
+    EXPECT_EQ(r.out, "equal\n");
+    EXPECT_EQ(r.exitCode, 0);
 }
 
 TEST_F(CompareCommand, MissingSystemLibrary) {
