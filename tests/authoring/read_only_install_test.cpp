@@ -80,7 +80,7 @@ void solveReadOnly(const fs::path& install, const std::vector<Problem>& problems
                 report.fail(p.name + " check " + check.name + " fails read-only" + log);
             }
         }
-        test::CliResult cli = test::RunShell(test::Quote(test::CliPath()) + " solve " + test::Quote(task.string()) +
+        test::CliResult cli = test::RunShell(test::Quote((install / "vexlon-cli").string()) + " solve " + test::Quote(task.string()) +
                                              " --hint --system-library " + test::Quote(library.string()));
         if (cli.exitCode != 0 || cli.out.find("screen conditions") == std::string::npos)
             report.fail(p.name + ": vexlon-cli solve fails read-only (exit " + std::to_string(cli.exitCode) + ")");
@@ -113,6 +113,10 @@ TEST(ReadOnlyInstall, EveryShippedProblemIsSolvedFromFilesThatCannotBeWritten) {
         fs::copy_file(e.path(), install / e.path().filename());
         ASSERT_EQ(::chmod((install / e.path().filename()).c_str(), 0444), 0);
     }
+    // The program comes with the installation, so that the user below can run
+    // it wherever the build lives.
+    fs::copy_file(test::CliPath(), install / "vexlon-cli");
+    ASSERT_EQ(::chmod((install / "vexlon-cli").c_str(), 0555), 0);
     ASSERT_EQ(::chmod(install.c_str(), 0555), 0);
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
 

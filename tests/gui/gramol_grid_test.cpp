@@ -1,11 +1,13 @@
 // The structure grid driven by mouse and keys on the offscreen platform.
 #include "app/main_window.h"
+#include "app/page_tabs.h"
 #include "grid/widgets/gramol_grid.h"
 #include "grid/widgets/grid_painter.h"
 #include "grid/widgets/id_enter_dialog.h"
 #include "grid/widgets/message_box.h"
 #include "grid/widgets/tools_frame.h"
 #include "test_util.h"
+#include "window_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,23 +25,7 @@ using vexlon::app::TGrAMolForm;
 
 namespace {
 
-struct Recorded {
-    QString text;
-    vexlon::gui::MessageKind kind;
-};
-
-// Message boxes are answered by the test; questions get `answer`.
-class MessageRecorder {
-public:
-    explicit MessageRecorder(bool answer = true) {
-        vexlon::gui::SetMessageHandler([this, answer](const QString& text, vexlon::gui::MessageKind kind) {
-            messages.push_back({text, kind});
-            return answer;
-        });
-    }
-    ~MessageRecorder() { vexlon::gui::SetMessageHandler({}); }
-    std::vector<Recorded> messages;
-};
+using vexlon::test::MessageRecorder;
 
 QWidget* vp(TGramolGrid* g) { return g->viewport(); }
 QPoint centre(TGramolGrid* g, int c, int r) { return g->CellRect(c, r).center(); }
@@ -122,20 +108,29 @@ class GramolGridTest : public QObject {
     Q_OBJECT
 
 private:
+    std::unique_ptr<vexlon::test::RuntimeCopy> runtime;
     std::unique_ptr<TGrAMolForm> form;
     TGramolGrid* grid = nullptr;
     TfrmTools* tools = nullptr;
 
 private slots:
     void init() {
-        form = std::make_unique<TGrAMolForm>();
+        // The answer grid shows while a problem is open.
+        runtime = std::make_unique<vexlon::test::RuntimeCopy>();
+        form = std::make_unique<TGrAMolForm>(runtime->folder());
         form->resize(1000, 700);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(form->OpenTask(runtime->file("butane-isomers.str")));
+        form->pgctMain()->setCurrentIndex(0);
+        form->GraMolGrid1()->SetUseArrows(true);
         grid = form->GraMolGrid1();
         tools = form->frmTools();
     }
-    void cleanup() { form.reset(); }
+    void cleanup() {
+        form.reset();
+        runtime.reset();
+    }
 
     void drawsABondWithTheMouse() {
         grid->Model().SetSymbol(2, 2, 'C');
@@ -558,7 +553,7 @@ private slots:
         QCOMPARE(form->SaveAnswer()->defaultSuffix(), QString("stu"));
         QStringList items;
         for (QAction* a : form->AnswerMenu()->actions()) items << a->text();
-        QCOMPARE(items, (QStringList{"&Clear...", "&Load from file...", "Save to file..."}));
+        QCOMPARE(items, (QStringList{"&Clear...", "&Load from file...", "Save to file...", "Analy&ze..."}));
     }
 
     void readonlyGridIgnoresTheMouse() {
