@@ -55,7 +55,18 @@ GAS_DENSITIES = {
 # Values where the Blue Obelisk file holds an outdated figure (CRC Handbook).
 CRC_OVERRIDES = {
     ("Fe", "BOILINGPOINT"): "3134",
+    ("Nb", "ELECTRONCONFIG"): "[Kr] 4d4 5s1",
+    ("Tc", "ELECTRONCONFIG"): "[Kr] 4d5 5s2",
 }
+
+NOBLE_CORES = {"[He]": 2, "[Ne]": 10, "[Ar]": 18, "[Kr]": 36, "[Xe]": 54, "[Rn]": 86}
+
+
+def electron_count(config):
+    count = 0
+    for part in config.split():
+        count += NOBLE_CORES[part] if part in NOBLE_CORES else int(part[2:])
+    return count
 
 # Names of the elements named after the Blue Obelisk release (IUPAC 2011, 2016).
 NEW_NAMES = {
@@ -165,6 +176,9 @@ def main():
         for (sym, key), value in CRC_OVERRIDES.items():
             if sym == symbol:
                 row[key] = value
+        config = row["ELECTRONCONFIG"]
+        if config and electron_count(config) != number:
+            raise SystemExit(f"{symbol}: {config} does not hold {number} electrons")
         for key, value in row.items():
             if "\t" in value or "\n" in value:
                 raise SystemExit(f"{symbol} {key}: tab or line break in {value!r}")

@@ -92,6 +92,42 @@ std::string FormatReferenceNumber(std::optional<double> value) {
     return negative ? "-" + text : text;
 }
 
+const ElementGroup* GroupOf(std::string_view symbol) {
+    struct Member {
+        ElementGroup group;
+        std::string_view symbols;  // blank-separated, with blanks at both ends
+    };
+    // Hydrogen sits with the noble gases as on the program's table; the
+    // elements named since (113-118) join the groups below them.
+    static const Member kMembers[] = {
+        {{"Noble Gase", 255, 0, 0}, " He Ne Ar Kr Xe Rn Og H "},
+        {{"Halogen", 191, 0, 191}, " F Cl Br I At Ts "},
+        {{"Non-Metal", 68, 58, 239}, " C N O P S Se "},
+        {{"Metalloid", 0, 128, 0}, " B Si Ge As Sb Te "},
+        {{"Metal", 0, 185, 0}, " Al Ga In Sn Tl Pb Bi Po Nh Fl Mc Lv "},
+        {{"Alkali", 255, 128, 0}, " Li Na K Rb Cs Fr "},
+        {{"Alkali Earth", 255, 255, 128}, " Be Mg Ca Sr Ba Ra "},
+        {{"Transition Metal", 142, 249, 106},
+         " Sc Ti V Cr Mn Fe Co Ni Cu Zn Y Zr Nb Mo Tc Ru Rh Pd Ag Cd La Hf Ta W Re Os Ir Pt Au Hg Ac"
+         " Rf Db Sg Bh Hs Mt Ds Rg Cn "},
+        {{"Actinide/Lanthanide", 85, 170, 255},
+         " Ce Pr Nd Pm Sm Eu Gd Tb Dy Ho Er Tm Yb Lu Th Pa U Np Pu Am Cm Bk Cf Es Fm Md No Lr "},
+    };
+    if (symbol.empty() || symbol.find(' ') != std::string_view::npos) return nullptr;
+    const std::string padded = " " + std::string(symbol) + " ";
+    for (const auto& m : kMembers)
+        if (m.symbols.find(padded) != std::string_view::npos) return &m.group;
+    return nullptr;
+}
+
+std::string ElementHint(const ElementRecord& element) {
+    const auto* group = GroupOf(element.symbol);
+    std::string hint = element.title + ", " + std::string(group ? group->text : std::string_view());
+    hint += "\nAtomic Number:" + std::to_string(element.number);
+    hint += "\nAtomic Weight:" + FormatReferenceNumber(element.Value(ElementProperty::AtomWeight));
+    return hint;
+}
+
 PeriodicTable PeriodicTable::FromTsv(std::string_view text) {
     PeriodicTable table;
     std::unordered_map<std::string_view, size_t> column;

@@ -51,6 +51,18 @@ std::string PropertyUnitField(ElementProperty p);
 // nothing.
 std::string FormatReferenceNumber(std::optional<double> value);
 
+// The group an element's button places it in, with the button's colour.
+struct ElementGroup {
+    std::string_view text;  // "Transition Metal"
+    int red = 0, green = 0, blue = 0;
+};
+// Null for a symbol in no group.
+const ElementGroup* GroupOf(std::string_view symbol);
+
+// The hint of an element's button: "Iron, Transition Metal", then
+// "Atomic Number:26" and "Atomic Weight:55.845" on their own lines.
+std::string ElementHint(const ElementRecord& element);
+
 // cdsPeriodic: one record per element, ordered by symbol (the table's index).
 class PeriodicTable {
 public:

@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 using namespace vexlon::reference;
 
@@ -129,6 +130,31 @@ TEST(PeriodicTable, LookupsBySymbolNumberAndName) {
     EXPECT_EQ(table.FindSymbol(""), nullptr);
     EXPECT_EQ(table.At(table.RowOf("H")).symbol, "H");
     EXPECT_EQ(table.RowOf("Xx"), -1);
+}
+
+TEST(PeriodicTable, EveryElementHasOneGroup) {
+    struct Case {
+        const char* symbol;
+        const char* group;
+        int red, green, blue;
+    } cases[] = {{"H", "Noble Gase", 255, 0, 0},          {"Og", "Noble Gase", 255, 0, 0},
+                 {"Ts", "Halogen", 191, 0, 191},          {"Se", "Non-Metal", 68, 58, 239},
+                 {"Te", "Metalloid", 0, 128, 0},          {"Po", "Metal", 0, 185, 0},
+                 {"Fr", "Alkali", 255, 128, 0},           {"Ra", "Alkali Earth", 255, 255, 128},
+                 {"La", "Transition Metal", 142, 249, 106}, {"Cn", "Transition Metal", 142, 249, 106},
+                 {"Lu", "Actinide/Lanthanide", 85, 170, 255}, {"Lr", "Actinide/Lanthanide", 85, 170, 255}};
+    for (const auto& c : cases) {
+        const auto* group = GroupOf(c.symbol);
+        ASSERT_NE(group, nullptr) << c.symbol;
+        EXPECT_EQ(group->text, c.group) << c.symbol;
+        EXPECT_EQ(std::tie(group->red, group->green, group->blue), std::tie(c.red, c.green, c.blue)) << c.symbol;
+    }
+    for (const auto& r : Table().Records()) EXPECT_NE(GroupOf(r.symbol), nullptr) << r.symbol;
+    EXPECT_EQ(GroupOf("C N"), nullptr);
+    EXPECT_EQ(GroupOf(""), nullptr);
+    EXPECT_EQ(GroupOf("Xx"), nullptr);
+    EXPECT_EQ(ElementHint(Element("Fe")), "Iron, Transition Metal\nAtomic Number:26\nAtomic Weight:55.845");
+    EXPECT_EQ(ElementHint(Element("Tc")), "Technetium, Transition Metal\nAtomic Number:43\nAtomic Weight:");
 }
 
 TEST(PeriodicTable, UnitsOfTheProperties) {
