@@ -179,28 +179,27 @@ const PeriodicTable& PeriodicTable::BuiltIn() {
     return table;
 }
 
-const ElementRecord* PeriodicTable::BySymbol(std::string_view symbol) const {
-    const auto it = std::find_if(records_.begin(), records_.end(), [&](const ElementRecord& r) { return r.symbol == symbol; });
+const ElementRecord* PeriodicTable::FirstWhere(const std::function<bool(const ElementRecord&)>& match) const {
+    const auto it = std::find_if(records_.begin(), records_.end(), match);
     return it == records_.end() ? nullptr : &*it;
+}
+
+const ElementRecord* PeriodicTable::BySymbol(std::string_view symbol) const {
+    return FirstWhere([&](const ElementRecord& r) { return r.symbol == symbol; });
 }
 
 const ElementRecord* PeriodicTable::FindSymbol(std::string_view caption) const {
     const auto symbol = TrimBlanks(caption);
-    const auto it = std::find_if(records_.begin(), records_.end(),
-                                 [&](const ElementRecord& r) { return EqualNoCase(r.symbol, symbol); });
-    return it == records_.end() ? nullptr : &*it;
+    return FirstWhere([&](const ElementRecord& r) { return EqualNoCase(r.symbol, symbol); });
 }
 
 const ElementRecord* PeriodicTable::ByNumber(int number) const {
-    const auto it = std::find_if(records_.begin(), records_.end(), [&](const ElementRecord& r) { return r.number == number; });
-    return it == records_.end() ? nullptr : &*it;
+    return FirstWhere([&](const ElementRecord& r) { return r.number == number; });
 }
 
 const ElementRecord* PeriodicTable::ByName(std::string_view name) const {
     const auto trimmed = TrimBlanks(name);
-    const auto it = std::find_if(records_.begin(), records_.end(),
-                                 [&](const ElementRecord& r) { return EqualNoCase(r.title, trimmed); });
-    return it == records_.end() ? nullptr : &*it;
+    return FirstWhere([&](const ElementRecord& r) { return EqualNoCase(r.title, trimmed); });
 }
 
 int PeriodicTable::RowOf(std::string_view symbol) const {

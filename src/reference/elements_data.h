@@ -3,6 +3,7 @@
 // physical constants. Plain tables without Qt, so that the command line and
 // the tests read them as the window's models do.
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,7 @@ public:
     int RowOf(std::string_view symbol) const;
 
 private:
+    const ElementRecord* FirstWhere(const std::function<bool(const ElementRecord&)>& match) const;
     std::vector<ElementRecord> records_;
 };
 
