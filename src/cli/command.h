@@ -53,5 +53,6 @@ std::vector<Command> RenderCommands();
 std::vector<Command> DialogCommands();
 std::vector<Command> AuthoringCommands();
 std::vector<Command> ResultsCommands();
+std::vector<Command> ReferenceCommands();
 
 } // namespace vexlon::cli

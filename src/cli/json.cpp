@@ -51,5 +51,6 @@ JsonWriter& JsonWriter::value(double d) {
 }
 JsonWriter& JsonWriter::value(bool b) { separate(); out_ += b ? "true" : "false"; return *this; }
 JsonWriter& JsonWriter::null() { separate(); out_ += "null"; return *this; }
+JsonWriter& JsonWriter::number(const std::string& literal) { separate(); out_ += literal; return *this; }
 
 } // namespace vexlon::cli

@@ -22,6 +22,8 @@ public:
     JsonWriter& value(double d);
     JsonWriter& value(bool b);
     JsonWriter& null();
+    // A number already written as JSON ("18.998403162"), kept digit for digit.
+    JsonWriter& number(const std::string& literal);
     template <typename T>
     JsonWriter& field(const std::string& k, const T& v) { key(k); return value(v); }
     const std::string& str() const { return out_; }

@@ -11,7 +11,8 @@ using namespace vexlon::cli;
 namespace {
 std::vector<Command> allCommands() {
     std::vector<Command> all;
-    for (auto table : {StorageCommands, StructureCommands, RenderCommands, DialogCommands, AuthoringCommands, ResultsCommands}) {
+    for (auto table : {StorageCommands, StructureCommands, RenderCommands, DialogCommands, AuthoringCommands, ResultsCommands,
+                       ReferenceCommands}) {
         auto cmds = table();
         all.insert(all.end(), cmds.begin(), cmds.end());
     }
