@@ -215,10 +215,8 @@ int exportSheet(const Args& a) {
     ScoreSheet sheet = LayOutScoreSheet(db.exportList);
     if (!csv.empty()) WriteScoreSheetCsv(csv, sheet);
     if (!xlsx.empty()) WriteScoreSheetXlsx(xlsx, sheet);
-    std::cout << db.exportList.RecordCount() << " result(s) exported";
-    for (const std::string& f : {csv, xlsx})
-        if (!f.empty()) std::cout << " to " << f;
-    std::cout << "\n";
+    std::cout << db.exportList.RecordCount() << " result(s) exported to "
+              << (csv.empty() ? xlsx : xlsx.empty() ? csv : csv + " and " + xlsx) << "\n";
     return kExitOk;
 }
 
