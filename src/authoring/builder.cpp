@@ -68,10 +68,11 @@ bool checkName(const std::string& name, int line, std::vector<SourceError>& erro
 storage::TextLines textLines(const SourceText& text, std::vector<SourceError>& errors) {
     storage::TextLines lines;
     for (size_t i = 0; i < text.lines.size(); ++i) {
-        std::string bad;
-        lines.push_back(MarkedToWindow(text.lines[i], &bad));
-        if (!bad.empty())
-            errors.push_back({text.line + 1 + static_cast<int>(i), "characters the program cannot show: " + bad});
+        std::string bad, unclosed;
+        lines.push_back(MarkedToWindow(text.lines[i], &bad, &unclosed));
+        int line = text.line + 1 + static_cast<int>(i);
+        if (!bad.empty()) errors.push_back({line, "characters the program cannot show: " + bad});
+        if (!unclosed.empty()) errors.push_back({line, unclosed});
     }
     return lines;
 }

@@ -8,6 +8,8 @@
 #include "storage/component_stream.h"
 #include "storage/engine_state.h"
 
+#include <algorithm>
+
 namespace vexlon::authoring {
 
 namespace {
@@ -34,6 +36,38 @@ bool typeIntoMask(grid::GridModel& model, const SourceMask& mask, const std::vec
     return true;
 }
 
+// Notes the texts a step puts into either pane.
+// Passes everything on to the pane wired before it, if any.
+class ShownTexts : public app::TaskPane {
+public:
+    ShownTexts(std::vector<std::string>& names, app::TaskPane* inner) : names_(names), inner_(inner) {}
+    void ClearText() override {
+        if (inner_) inner_->ClearText();
+    }
+    void ClearGrid() override {
+        if (inner_) inner_->ClearGrid();
+    }
+    void LoadText(const storage::TextLines& lines, const app::ShownRecord& r) override {
+        names_.push_back((r.systemLibrary ? "@" : "") + r.name);
+        if (inner_) inner_->LoadText(lines, r);
+    }
+    void ShowPicture(const storage::Picture& p, const app::ShownRecord& r) override {
+        if (inner_) inner_->ShowPicture(p, r);
+    }
+    storage::EngineDisplay* GridDisplay() override { return inner_ ? inner_->GridDisplay() : nullptr; }
+
+private:
+    std::vector<std::string>& names_;
+    app::TaskPane* inner_;
+};
+
+app::TaskPane* wiredPane(app::TTaskAdapter& adapter, uint8_t pane) {
+    adapter.SelectPane(pane);
+    app::TaskPane* wired = adapter.CurrentPane();
+    adapter.SelectPane(dialog::RunView::kConditionsPane);
+    return wired;
+}
+
 } // namespace
 
 CheckResult RunCheck(const ProblemSource& source, const SourceCheck& check, const std::filesystem::path& task,
@@ -44,6 +78,11 @@ CheckResult RunCheck(const ProblemSource& source, const SourceCheck& check, cons
     storage::EngineState state(workFolder, &adapter);
     adapter.Attach(state);
     if (hooks.wire) hooks.wire(adapter);
+    std::vector<std::string> shownNames;
+    ShownTexts conditions(shownNames, wiredPane(adapter, dialog::RunView::kConditionsPane));
+    ShownTexts errors(shownNames, wiredPane(adapter, dialog::RunView::kErrorsPane));
+    adapter.SetConditionsPane(&conditions);
+    adapter.SetErrorsPane(&errors);
     state.SystemLibraryPath = systemLibrary;
     app::TTestThread runner(state, adapter);
     result.opened = runner.Open(task);
@@ -68,10 +107,18 @@ CheckResult RunCheck(const ProblemSource& source, const SourceCheck& check, cons
                 }
                 model.WriteAnswerFile(runner.AnswerFilePath(), true, true, &state.AnswerFile);
             }
+            shownNames.clear();
             bool finished = runner.Analyze();
+            std::string texts;
+            for (const auto& n : shownNames) texts += (texts.empty() ? "" : " ") + n;
             result.log.push_back("line " + std::to_string(step.line) + ": mark " + std::to_string(adapter.CurrentMark()) +
                                  ", correct " + std::to_string(adapter.CorrectCount()) + ", wrong " +
-                                 std::to_string(adapter.WrongCount()) + (finished ? ", finished" : ""));
+                                 std::to_string(adapter.WrongCount()) + (finished ? ", finished" : "") +
+                                 (texts.empty() ? "" : ", texts " + texts));
+            for (const auto& [name, line] : step.shows)
+                if (std::find(shownNames.begin(), shownNames.end(), name) == shownNames.end())
+                    result.missing.push_back("line " + std::to_string(line) + ": text " + name + " was not shown" +
+                                             (texts.empty() ? "" : " (shown: " + texts + ")"));
             if (hooks.shown) hooks.shown(step.line);
         } catch (const std::exception& e) {
             result.log.push_back("line " + std::to_string(step.line) + ": " + e.what());

@@ -27,9 +27,10 @@ struct CheckResult {
     bool finished = false;
     int mark = 0, correct = 0, wrong = 0;
     std::vector<std::string> log; // what happened, step by step (UTF-8)
+    std::vector<std::string> missing; // "shows" lines whose text a step did not show
     bool passed(const SourceCheck& c) const {
-        return opened && finished == c.expectFinished && mark == c.expectMark && correct == c.expectCorrect &&
-               wrong == c.expectWrong;
+        return opened && missing.empty() && finished == c.expectFinished && mark == c.expectMark &&
+               correct == c.expectCorrect && wrong == c.expectWrong;
     }
 };
 

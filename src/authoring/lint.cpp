@@ -7,6 +7,7 @@
 #include "storage/errors.h"
 #include "storage/names.h"
 #include "storage/task_file.h"
+#include "storage/text_record.h"
 #include "structure/normaliser.h"
 #include "structure/recognition.h"
 #include "structure/stored_structure.h"
@@ -124,6 +125,21 @@ std::vector<LintFinding> LintTask(storage::EngineState& state, const std::filesy
         }
         if (!library) firstBlocks[&v] = storage::add16(base, hit.position);
         else libraryBlocks[&v] = storage::add16(base, hit.position);
+    }
+
+    // A source line that starts with "#" inside a text is text, not a comment:
+    // the student would read it.
+    std::set<int16_t> read;
+    for (const auto& vp : graph.vertices()) {
+        const DialogVertex* v = vp.get();
+        auto block = firstBlocks.find(v);
+        if (v->kind != dialog::kText || block == firstBlocks.end() || !read.insert(block->second).second) continue;
+        storage::TextLines lines = storage::ReadTextLines(file, block->second);
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (!lines[i].empty() && lines[i][0] == '#')
+                add("text " + storage::TrimmedName(v->nameCode) + ", line " + std::to_string(i + 1) +
+                        " starts with \"#\": a comment left in the text?",
+                    v);
     }
 
     // Structures: the answer checks, and the stored key against a fresh one.

@@ -189,6 +189,13 @@ ProblemSource ParseProblemSource(const std::string& utf8, std::vector<SourceErro
                     in >> step.name;
                     for (std::string sym; in >> sym;) step.symbols.push_back(sym);
                     check.steps.push_back(step);
+                } else if (word == "shows") {
+                    std::string text;
+                    in >> text;
+                    if (check.steps.empty() || text.empty())
+                        errors.push_back({line, "\"shows TEXT\" follows the step that shows the text"});
+                    else
+                        check.steps.back().shows.push_back({text, line});
                 } else if (word == "expect") {
                     check.hasExpectation = true;
                     for (std::string key; in >> key;) {
@@ -201,7 +208,7 @@ ProblemSource ParseProblemSource(const std::string& utf8, std::vector<SourceErro
                     }
                     if (!in.eof()) errors.push_back({line, "expected numbers after mark, correct and wrong"});
                 } else {
-                    errors.push_back({line, "a check step is answer NAME, hint, type MASK SIGNS... or expect ..."});
+                    errors.push_back({line, "a check step is answer NAME, hint, type MASK SIGNS..., shows TEXT or expect ..."});
                 }
             }
             src.checks.push_back(check);

@@ -49,6 +49,8 @@ struct CheckStep {
     std::string name;                 // the [answer] or the mask's owner
     std::vector<std::string> symbols; // typed into the mask's cells, in order
     int line = 0;
+    // Texts the step must show ("shows NAME" lines after it), with their lines.
+    std::vector<std::pair<std::string, int>> shows;
 };
 
 // A solving path that the problem's tests walk, with the result expected.

@@ -72,8 +72,10 @@ int cmdBuild(const Args& a) {
             std::cout << " (expected " << (check.expectFinished ? "finished" : "not finished") << ", mark "
                       << check.expectMark << ", correct " << check.expectCorrect << ", wrong " << check.expectWrong << ")";
         std::cout << "\n";
-        if (!passed)
+        if (!passed) {
+            for (const auto& l : r.missing) std::cout << "        " << l << "\n";
             for (const auto& l : r.log) std::cout << "        " << l << "\n";
+        }
     }
     return failed ? kExitNegative : kExitOk;
 }

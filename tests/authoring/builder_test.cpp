@@ -1,4 +1,5 @@
 #include "authoring/builder.h"
+#include "authoring/check_runner.h"
 #include "authoring/lint.h"
 #include "authoring/problem_source.h"
 #include "storage/codepage.h"
@@ -247,4 +248,35 @@ TEST_F(LibraryFixture, LintNoticesAStoredKeyThatNoLongerFits) {
     std::vector<std::string> found = lint(dir / "p.str");
     ASSERT_EQ(found.size(), 1u);
     EXPECT_NE(found[0].find("stored key differs"), std::string::npos);
+}
+
+TEST_F(LibraryFixture, LintWarnsOfACommentLeftInAText) {
+    std::string text = std::string(kSmallProblem) + "\n# Structures follow.\n[structure 1]\n~-~-OH\n";
+    ASSERT_TRUE(build(text, dir / "p.str").empty());
+    auto lines = storage::ReadNamedText(dir / "p.str", "4");
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->back(), "# Structures follow."); // a text keeps it
+    std::vector<std::string> found = lint(dir / "p.str");
+    ASSERT_EQ(found.size(), 1u) << testing::PrintToString(found);
+    EXPECT_NE(found[0].find("text 4, line 3 starts with \"#\""), std::string::npos) << found[0];
+}
+
+// A check passes only when each step shows the texts its "shows" lines name.
+TEST_F(LibraryFixture, ChecksNameTheTextsAStepShows) {
+    std::string text = std::string(kSmallProblem) + "[structure 1]\n~-~-OH\n[answer ethanol]\n~-~-OH\n[answer ethane]\n~-~\n" +
+                       "[check good]\nanswer ethane\nshows 4\nanswer ethanol\nshows 3\nexpect finished mark 1000 correct 1 wrong 1\n" +
+                       "[check bad]\nanswer ethane\nshows 3\nanswer ethanol\nexpect finished mark 1000 correct 1 wrong 1\n";
+    std::vector<SourceError> errors;
+    ProblemSource src = ParseProblemSource(text, errors);
+    ASSERT_TRUE(errors.empty()) << errors[0].message;
+    ASSERT_TRUE(BuildProblem(state, src, dir / "p.str", errors));
+    ASSERT_EQ(src.checks.size(), 2u);
+    std::filesystem::create_directories(dir / "work1");
+    std::filesystem::create_directories(dir / "work2");
+    CheckResult good = RunCheck(src, src.checks[0], dir / "p.str", library, dir / "work1");
+    EXPECT_TRUE(good.passed(src.checks[0])) << testing::PrintToString(good.log);
+    CheckResult bad = RunCheck(src, src.checks[1], dir / "p.str", library, dir / "work2");
+    EXPECT_FALSE(bad.passed(src.checks[1]));
+    ASSERT_EQ(bad.missing.size(), 1u);
+    EXPECT_NE(bad.missing[0].find("text 3 was not shown (shown: 4)"), std::string::npos) << bad.missing[0];
 }

@@ -86,6 +86,37 @@ TEST(MarkedText, RaisedLoweredAndEscapes) {
     EXPECT_EQ(bad, "∑");
 }
 
+// Braces mark every character inside; the inverse gives runs back in braces.
+TEST(MarkedText, BracesMarkEveryCharacterInside) {
+    const std::string R(1, vexlon::storage::kRaiseMarker), L(1, vexlon::storage::kLowerMarker);
+    struct Case {
+        const char* marked;
+        std::string window;
+        const char* printed; // WindowToMarked of `window`
+    } cases[] = {
+        {"C_{n}H_{2n+2}", "C" + L + "nH" + L + "2" + L + "n" + L + "+" + L + "2", "C_nH_{2n+2}"},
+        {"Cr_2O_7^{2-}", "Cr" + L + "2O" + L + "7" + R + "2" + R + "-", "Cr_2O_7^{2-}"},
+        {"Cr^{3+}", "Cr" + R + "3" + R + "+", "Cr^{3+}"},
+        {"SO_4^{2-} + Cu^{2+}", "SO" + L + "4" + R + "2" + R + "- + Cu" + R + "2" + R + "+", "SO_4^{2-} + Cu^{2+}"},
+        {"a_{x\\}y}", "a" + L + "x" + L + "}" + L + "y", "a_{x\\}y}"},
+        {"set {a}", "set {a}", "set {a}"},
+        {"x\\{y", "x{y", "x{y"},
+        {"^{}", "", ""},
+        {"H_2O", "H" + L + "2O", "H_2O"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(MarkedToWindow(c.marked, nullptr, &error), c.window) << c.marked;
+        EXPECT_EQ(error, "") << c.marked;
+        EXPECT_EQ(WindowToMarked(c.window), c.printed) << c.marked;
+        EXPECT_EQ(MarkedToWindow(WindowToMarked(c.window)), c.window) << c.marked;
+    }
+    std::string error;
+    EXPECT_EQ(MarkedToWindow("x^{2+", nullptr, &error), "x" + R + "2" + R + "+");
+    EXPECT_NE(error.find("not closed"), std::string::npos);
+    EXPECT_EQ(WindowToMarked("x" + R), "x^"); // a marker that marks nothing
+}
+
 TEST(CharArt, ReactionArrowIsADirectedLine) {
     ArtDrawing d = parse({"A + B ---> C"});
     ASSERT_EQ(d.lines.size(), 1u);

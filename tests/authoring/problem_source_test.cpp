@@ -76,3 +76,15 @@ TEST(ProblemSource, NumbersAfterASlashBelongToTheVertex) {
     EXPECT_EQ(s.graph->drawing.lines.size(), 1u); // only the attachment
     EXPECT_EQ(s.graph->drawing.cellAt(5, 1)->code, '/');
 }
+
+TEST(ProblemSource, ShowsLinesBelongToTheStepBeforeThem) {
+    const char* text = "[answer a]\n~\n[check c]\nshows 1\nanswer a\nshows 3\nshows @VAL\nhint\nexpect finished mark 0 correct 0 wrong 0\n";
+    std::vector<SourceError> errors;
+    ProblemSource s = ParseProblemSource(text, errors);
+    ASSERT_EQ(errors.size(), 1u); // the first "shows" has no step before it
+    EXPECT_EQ(errors[0].line, 4);
+    ASSERT_EQ(s.checks.size(), 1u);
+    ASSERT_EQ(s.checks[0].steps.size(), 2u);
+    EXPECT_EQ(s.checks[0].steps[0].shows, (std::vector<std::pair<std::string, int>>{{"3", 6}, {"@VAL", 7}}));
+    EXPECT_TRUE(s.checks[0].steps[1].shows.empty());
+}
