@@ -136,6 +136,20 @@ void AddLatestForExport(const ClientTable& results, const std::vector<size_t>& r
     }
 }
 
+void RestoreFromRecycleBin(ClientTable& deleted, const std::vector<size_t>& rows, ClientTable& results) {
+    for (size_t row : rows) {
+        Record r = results.NewRecord();
+        for (const FieldDef& f : results.Fields())
+            if (f.type != FieldType::AutoInc && deleted.FieldIndex(f.name) >= 0)
+                results.Set(r, f.name, deleted.Value(row, f.name));
+        results.Append(std::move(r));
+    }
+    std::vector<size_t> gone(rows);
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) deleted.Delete(*it);
+}
+
 std::vector<size_t> ResultsByStart(const ClientTable& results) {
     std::vector<size_t> rows(results.RecordCount());
     std::iota(rows.begin(), rows.end(), size_t{0});

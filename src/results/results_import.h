@@ -51,6 +51,11 @@ void MergeResultPacket(const ClientTable& packet, ResultTables db, ImportLog& lo
 void AddLatestForExport(const ClientTable& results, const std::vector<size_t>& rows, const ClientTable& students,
                         const ClientTable& tasks, ClientTable& exportList);
 
+// Moves the recycle bin's rows `rows` (in this order) back into tblResults:
+// every stored field is copied (the result gets a new key), then the rows
+// leave the recycle bin.
+void RestoreFromRecycleBin(ClientTable& deleted, const std::vector<size_t>& rows, ClientTable& results);
+
 // Every row of tblResults ordered by start (day, second, key): adding them in
 // this order leaves the latest result of each student and problem.
 std::vector<size_t> ResultsByStart(const ClientTable& results);

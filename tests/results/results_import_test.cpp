@@ -112,6 +112,30 @@ TEST(ImportMerge, StudentsMatchByExactUserNameAndProblemsByFile) {
     EXPECT_EQ(db.results.Int(2, "ID"), 2);
 }
 
+TEST(RecycleBin, RestoredResultsComeBackWithTheirValuesAndLeaveTheBin) {
+    ResultsDatabase db;
+    ImportLog log;
+    MergeResultPacket(packetOf({{"kim", "a.str", 46000, 1, 10}, {"kim", "b.str", 46000, 2, 20},
+                                {"lee", "a.str", 46000, 3, 30}}),
+                      db.Tables(), log);
+    for (int i = 0; i < 3; ++i) {
+        CopyToRecycleBin(db.results, 0, db.deleted);
+        db.results.Delete(0);
+    }
+    RestoreFromRecycleBin(db.deleted, {2, 0}, db.results);
+    ASSERT_EQ(db.results.RecordCount(), 2u);
+    EXPECT_EQ(db.results.Int(0, "MARK"), 30);
+    EXPECT_EQ(db.results.Int(1, "MARK"), 10);
+    EXPECT_EQ(db.results.Int(0, "SECSTART"), 3);
+    EXPECT_NE(db.results.Int(0, "RESULTID"), db.results.Int(1, "RESULTID"));
+    ASSERT_EQ(db.deleted.RecordCount(), 1u);
+    EXPECT_EQ(db.deleted.Int(0, "MARK"), 20);
+    // A restored result is known again: a later import skips it.
+    ImportLog again;
+    MergeResultPacket(packetOf({{"lee", "a.str", 46000, 3, 30}}), db.Tables(), again);
+    EXPECT_TRUE(again.Empty());
+}
+
 TEST(ExportList, KeepsTheLatestResultOfEachStudentAndProblem) {
     ResultsDatabase db;
     ImportLog log;
