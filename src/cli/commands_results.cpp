@@ -22,6 +22,15 @@ using namespace vexlon::results;
 
 namespace {
 
+void writeValue(JsonWriter& j, const FieldValue& v) {
+    if (auto n = std::get_if<int32_t>(&v))
+        j.value(static_cast<long long>(*n));
+    else if (auto s = std::get_if<std::string>(&v))
+        j.value(*s);
+    else
+        j.null();
+}
+
 int cmdPacket(const Args& a) {
     const std::string& path = a.at(0, "FILE");
     auto cipher = PacketCipher::FromPassPhrase(a.value("--pass-phrase", kDefaultPassPhrase));
@@ -43,13 +52,7 @@ int cmdPacket(const Args& a) {
             j.beginObject();
             for (const FieldDef& f : fields) {
                 j.key(f.name);
-                const FieldValue& v = packet.Row(r)[packet.FieldIndex(f.name)];
-                if (auto n = std::get_if<int32_t>(&v))
-                    j.value(static_cast<long long>(*n));
-                else if (auto s = std::get_if<std::string>(&v))
-                    j.value(*s);
-                else
-                    j.null();
+                writeValue(j, packet.Value(r, f.name));
             }
             j.endObject();
         }
@@ -81,15 +84,6 @@ fs::path defaultDatabaseFolder() {
 fs::path databaseFolder(const Args& a) {
     std::string db = a.value("--db");
     return db.empty() ? defaultDatabaseFolder() : fs::path(db);
-}
-
-void writeValue(JsonWriter& j, const FieldValue& v) {
-    if (auto n = std::get_if<int32_t>(&v))
-        j.value(static_cast<long long>(*n));
-    else if (auto s = std::get_if<std::string>(&v))
-        j.value(*s);
-    else
-        j.null();
 }
 
 int importFiles(const Args& a) {
