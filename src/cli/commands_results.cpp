@@ -32,7 +32,9 @@ void writeValue(JsonWriter& j, const FieldValue& v) {
 }
 
 int cmdPacket(const Args& a) {
-    const std::string& path = a.at(0, "FILE");
+    // "packet show FILE" and "packet FILE" are the same.
+    const bool show = a.positional.size() > 1 && a.positional[0] == "show";
+    const std::string& path = a.at(show ? 1 : 0, "FILE");
     auto cipher = PacketCipher::FromPassPhrase(a.value("--pass-phrase", kDefaultPassPhrase));
     ClientTable packet = MakeResultPacketTable();
     std::string plain;
@@ -226,7 +228,7 @@ int cmdResults(const Args& a) {
 
 std::vector<Command> ResultsCommands() {
     return {
-        {"packet", "packet FILE [--pass-phrase TEXT] [--json]",
+        {"packet", "packet [show] FILE [--pass-phrase TEXT] [--json]",
          "decrypt a packet store (guilib.dll) or an outgoing packet file (*.rep) and list its result records",
          {"--json"}, {"--pass-phrase"}, cmdPacket},
         {"results",
