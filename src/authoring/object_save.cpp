@@ -133,4 +133,17 @@ bool SaveText(EngineState& state, const std::filesystem::path& task, const std::
     return saveWithRetry(state, task, [&](const TaskImage& image) { return writeText(state, image, name, lines); });
 }
 
+bool SavePointSpectrum(EngineState& state, const std::filesystem::path& task, const std::string& name,
+                       const spectra::Spectrum& spectrum) {
+    if (!RecordNameProblem(name).empty() || !spectra::PointRecordProblem(spectrum).empty()) return false;
+    const int16_t code = NameFromString(name).code;
+    return saveWithRetry(state, task, [&](const TaskImage& image) {
+        BlockFile file;
+        file.openImage(image.bytes, image.path);
+        const int16_t sBase = SectionBases(file.readBlockAt(0)).s;
+        AddResult added = AddRecord(state, file, sBase, code, spectra::PointRecordBlocks(spectrum.pointCount));
+        return added.ok && spectra::WritePoints(file, added.firstBlock, spectrum);
+    });
+}
+
 } // namespace vexlon::authoring

@@ -1,5 +1,6 @@
 #pragma once
 // Saving drawings and texts into a task file.
+#include "spectra/spectrum.h"
 #include "storage/picture.h"
 #include "storage/engine_state.h"
 #include "storage/task_enlarge.h"
@@ -32,5 +33,11 @@ bool SaveObject(EngineState& state, const std::filesystem::path& task, const std
 // once when they do not fit. False when the name is invalid, a line holds a
 // zero byte (the end of a text) or the text still does not fit.
 bool SaveText(EngineState& state, const std::filesystem::path& task, const std::string& name, const TextLines& lines);
+
+// Saves the points of an IR or UV spectrum as a point record of section S;
+// enlarges the file once when it does not fit. False when the name is
+// invalid, the points cannot be a point record or they still do not fit.
+bool SavePointSpectrum(EngineState& state, const std::filesystem::path& task, const std::string& name,
+                       const spectra::Spectrum& spectrum);
 
 } // namespace vexlon::authoring
