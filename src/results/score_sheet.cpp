@@ -5,6 +5,7 @@
 #include <QString>
 #include <xlsxwriter.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +157,12 @@ void WriteScoreSheetXlsx(const fs::path& path, const ScoreSheet& sheet) {
     lxw_error closed = workbook_close(book);
     if (err != LXW_NO_ERROR) fail(lxw_strerror(err));
     if (closed != LXW_NO_ERROR) fail(lxw_strerror(closed));
+    // On disk before it replaces the older file.
+    int written = ::open(temp.c_str(), O_RDONLY);
+    bool synced = written >= 0 && ::fsync(written) == 0;
+    int error = errno;
+    if (written >= 0) ::close(written);
+    if (!synced) fail(storage::DescribeSystemError(error));
     std::error_code ec;
     fs::rename(temp, path, ec);
     if (ec) fail(ec.message());
