@@ -32,4 +32,10 @@ TEST(PacketCli, ListsTheRecordsOfAPacketStore) {
 
     CliResult wrong = RunShell(Quote(CliPath()) + " packet --pass-phrase other " + Quote(store));
     EXPECT_EQ(wrong.exitCode, 1);
+
+    CliResult shown = RunShell(Quote(CliPath()) + " packet show " + Quote(store));
+    EXPECT_EQ(shown.out, text.out);
+    CliResult reason = RunShell(Quote(CliPath()) + " packet show --pass-phrase other " + Quote(store), true);
+    EXPECT_EQ(reason.exitCode, 1);
+    EXPECT_EQ(reason.lines().size(), 1u) << reason.out;
 }
