@@ -109,6 +109,14 @@ QVariant ClientTableModel::headerData(int section, Qt::Orientation orientation, 
     return section == marked_ ? title + QStringLiteral(" ^") : title;
 }
 
+int ClientTableModel::DisplayWidth(int column) const {
+    const std::string field = columns_.at(static_cast<size_t>(column)).field;
+    if (int i = table_.FieldIndex(field); i >= 0) return table_.Fields()[static_cast<size_t>(i)].displayWidth;
+    for (const auto& d : results::DerivedResultFields())
+        if (d.name == field) return d.displayWidth;
+    return 0;
+}
+
 Qt::ItemFlags ClientTableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (!editable_ || !index.isValid()) return f;
@@ -353,6 +361,10 @@ QTableView* TResultsForm::addGrid(QWidget* page, const char* name, ClientTableMo
     grid->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->horizontalHeader()->setSectionsClickable(true);
+    const int charWidth = grid->fontMetrics().averageCharWidth();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (int chars = model->DisplayWidth(c); chars > 0)
+            grid->setColumnWidth(c, std::clamp(chars, 6, 40) * charWidth + 12);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this, grid](int column) { sortClicked(grid, column); });
     grid->installEventFilter(this);

@@ -58,6 +58,8 @@ public:
     // Rebuilds the shown rows after the table changed.
     void Refresh();
     QString CellText(size_t tableRow, const std::string& field) const;
+    // The column's display width in characters (0: unknown).
+    int DisplayWidth(int column) const;
 
 private:
     results::ClientTable& table_;
