@@ -8,6 +8,9 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QFile>
 #include <QHeaderView>
 #include <QStandardPaths>
@@ -146,6 +149,31 @@ private slots:
         QVERIFY(reread.OpenDatabase());
         QCOMPARE(reread.tblResults().RecordCount(), size_t{3});
         QCOMPARE(reread.tblStudents().RecordCount(), size_t{2});
+    }
+
+    // The log window lists what was added, and closes with Esc.
+    void importLogWindow() {
+        TempDir dir;
+        const QString alice = WritePacket(dir, "alice", {"alkanes.str"});
+        std::filesystem::create_directories(dir / "teacher");
+        auto data = Data(dir / "teacher");
+        QVERIFY(data.OpenDatabase());
+        TResultsForm form(data);
+        QStringList shown;
+        bool treeVisible = false;
+        QTimer::singleShot(0, &form, [&] {
+            auto* log = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(log);
+            QCOMPARE(log->windowTitle(), QStringLiteral("Import Results Log"));
+            auto* tree = log->findChild<QTreeWidget*>(QStringLiteral("tvLog"));
+            treeVisible = tree->isVisible();
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) shown << (*it)->text(0);
+            QTest::keyClick(log, Qt::Key_Escape);
+        });
+        form.ImportFiles({alice});
+        QVERIFY(treeVisible);
+        QCOMPARE(shown, QStringList({"New Users", "alice", "New Tasks", "alkanes.str", "New Results",
+                                     "alice (alkanes.str)", "Mark: 3", "Correct: 4", "Incorrect: 1"}));
     }
 
     void mainWindowOpensIt() {
