@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QTabWidget>
 #include <QTableView>
@@ -363,8 +364,10 @@ QTableView* TResultsForm::addGrid(QWidget* page, const char* name, ClientTableMo
     grid->horizontalHeader()->setSectionsClickable(true);
     const int charWidth = grid->fontMetrics().averageCharWidth();
     for (int c = 0; c < model->columnCount(); ++c)
-        if (int chars = model->DisplayWidth(c); chars > 0)
-            grid->setColumnWidth(c, std::clamp(chars, 6, 40) * charWidth + 12);
+        if (int chars = model->DisplayWidth(c); chars > 0) {
+            const int title = grid->fontMetrics().horizontalAdvance(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+            grid->setColumnWidth(c, std::max(std::min(chars, 40) * charWidth, title) + 16);
+        }
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this, grid](int column) { sortClicked(grid, column); });
     grid->installEventFilter(this);
@@ -417,7 +420,21 @@ void TResultsForm::DeleteSelected(QTableView* grid) {
 }
 
 void TResultsForm::RefreshAll() {
-    for (QTableView* g : grids_) ModelOf(g)->Refresh();
+    // Selections survive where the table kept its rows, so the lower grids
+    // keep showing the chosen students and problems.
+    for (QTableView* g : grids_) {
+        ClientTableModel* model = ModelOf(g);
+        const size_t count = model->Table().RecordCount();
+        const std::vector<size_t> selected = SelectedTableRows(g);
+        const QSignalBlocker quiet(g->selectionModel());
+        model->Refresh();
+        if (count != model->Table().RecordCount() || selected.empty()) continue;
+        QItemSelection keep;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (std::find(selected.begin(), selected.end(), model->TableRow(r)) != selected.end())
+                keep.select(model->index(r, 0), model->index(r, model->columnCount() - 1));
+        g->selectionModel()->select(keep, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
     RefreshResultFilter();
 }
 

@@ -133,6 +133,7 @@ private slots:
         QCOMPARE(theirs->model()->rowCount(), 3);
         form.AddLatestForExport();
         QCOMPARE(form.Grid("grdExport")->model()->rowCount(), 3);
+        QCOMPARE(theirs->model()->rowCount(), 3); // the chosen students stay chosen
 
         const QString csv = QString::fromStdString((dir / "sheet.csv").string());
         form.ExportCsv(csv);
