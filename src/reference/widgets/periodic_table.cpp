@@ -69,7 +69,12 @@ TfrmPeriodicTable::TfrmPeriodicTable(QWidget* parent) : QWidget(parent) {
 
     // The current element: the large symbol, its name and group, and the
     // two panels of its properties.
-    auto* info = new QHBoxLayout();
+    // Kept about as wide as the table, so that captions and values stay close.
+    auto* infoHolder = new QWidget(this);
+    infoHolder->setMinimumWidth(tableHolder->sizeHint().width());
+    infoHolder->setMaximumWidth(940);
+    auto* info = new QHBoxLayout(infoHolder);
+    info->setContentsMargins(0, 0, 0, 0);
     info->setSpacing(12);
     auto* head = new QVBoxLayout();
     btnMainSymbol_ = new QPushButton(QStringLiteral("H"), this);
@@ -118,7 +123,7 @@ TfrmPeriodicTable::TfrmPeriodicTable(QWidget* parent) : QWidget(parent) {
     listLayout->addRow(QStringLiteral("Name:"), cmbName_);
     lists->hide();
     info->addWidget(lists);
-    layout->addLayout(info);
+    layout->addWidget(infoHolder, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
     connect(cmbSymbol_, &QComboBox::currentTextChanged, this, [this](const QString& symbol) {
