@@ -29,7 +29,7 @@ private slots:
         for (auto* b : frame.ElementButtons()) captions.insert(b->text());
         QCOMPARE(captions.size(), 118);
         QCOMPARE(frame.btnMainSymbol()->text(), QString("H"));
-        QCOMPARE(frame.lblType()->text(), QString("( Noble Gase )"));
+        QCOMPARE(frame.lblType()->text(), QString("( Non-Metal )"));
         QCOMPARE(frame.lblTitle()->text(), QString("Hydrogen"));
         QCOMPARE(frame.ElementButton("Fe")->toolTip(),
                  QString("Iron, Transition Metal\nAtomic Number:26\nAtomic Weight:55.845"));
