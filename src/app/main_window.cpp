@@ -4,6 +4,8 @@
 #include "app/help_window.h"
 #include "app/page_tabs.h"
 #include "app/results_form.h"
+#include "reference/elements_data.h"
+#include "reference/widgets/periodic_table.h"
 #include "results/dm_results.h"
 #include "text/widgets/conditions_frame.h"
 #include "grid/widgets/gramol_grid.h"
@@ -21,10 +23,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -80,6 +83,7 @@ TGrAMolForm::TGrAMolForm(const QString& programFolder, QWidget* parent)
 
     buildEditorPage();
     buildPanes();
+    buildReferencePages();
     buildLeftPanel();
     buildActions();
     buildMenus();
@@ -196,15 +200,7 @@ void TGrAMolForm::buildEditorPage() {
     connect(grid_, &TGramolGrid::MouseReleased, this, [this](Qt::MouseButton) { tools_->SyncWithGrid(); });
     connect(grid_, &TGramolGrid::Clicked, this, [this] { grid::PlaceCurrentAtom(this, *grid_, *tools_, TaskObjects); });
     connect(grid_, &TGramolGrid::StatusMessage, this, &TGrAMolForm::ShowStatus);
-    connect(tools_, &TfrmTools::CustomAtomRequested, this, [this] {
-        bool ok = false;
-        const QString symbol = QInputDialog::getText(this, QStringLiteral("Custom Atom"), QStringLiteral("Element symbol:"),
-                                                     QLineEdit::Normal, QString(), &ok)
-                                   .trimmed()
-                                   .left(2);
-        if (ok && !symbol.isEmpty()) tools_->SetCustomAtom(symbol);
-        else tools_->Press(QStringLiteral("ToolsSelectObject"));
-    });
+    connect(tools_, &TfrmTools::CustomAtomRequested, this, &TGrAMolForm::pickElement);
 
     gridPopup_ = new QMenu(this);
     gridPopup_->setObjectName(QStringLiteral("GridPopupMenu"));
@@ -253,6 +249,44 @@ void TGrAMolForm::buildPanes() {
         QWidget* page = pgctMain_->widget(index);
         if (page == pageProblem_) frmCondit_->Highlight(on);
         if (page == pageErrors_) frmErrors_->Highlight(on);
+    };
+}
+
+void TGrAMolForm::buildReferencePages() {
+    elementsData_ = std::make_unique<reference::TElementsData>();
+    constants_ = new reference::TfrmConstants(elementsData_->cdsConst());
+    pageConstants_ = constants_;
+    pageConstants_->setObjectName(QStringLiteral("pageConstants"));
+    pgctMain_->addTab(pageConstants_, QStringLiteral("Constants"));
+
+    auto* scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("pagePeriodic"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    periodic_ = new reference::TfrmPeriodicTable();
+    scroll->setWidget(periodic_);
+    pagePeriodic_ = scroll;
+    pgctMain_->addTab(pagePeriodic_, QStringLiteral("Periodic Table"));
+    periodic_->AttachData(elementsData_.get());
+
+    // Leaving the table other than by a pick turns it back into a browser
+    // and gives up the palette's custom-atom tool.
+    connect(pgctMain_, &QTabWidget::currentChanged, this, [this](int) {
+        periodic_->AttachData(elementsData_.get());
+        if (periodic_->OnElementClick && pgctMain_->currentWidget() != pagePeriodic_) {
+            periodic_->OnElementClick = nullptr;
+            tools_->Press(QStringLiteral("ToolsSelectObject"));
+        }
+    });
+}
+
+void TGrAMolForm::pickElement() {
+    periodic_->AttachData(elementsData_.get());
+    pgctMain_->setCurrentWidget(pagePeriodic_);
+    periodic_->OnElementClick = [this](QAbstractButton*) {
+        periodic_->OnElementClick = nullptr;
+        pgctMain_->setCurrentWidget(pageStrEditor_);
+        tools_->SetCustomAtom(periodic_->btnMainSymbol()->text());
     };
 }
 

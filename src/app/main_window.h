@@ -32,6 +32,11 @@ class TfrmConditions;
 namespace vexlon::results {
 class TDMResults;
 }
+namespace vexlon::reference {
+class TElementsData;
+class TfrmPeriodicTable;
+class TfrmConstants;
+}
 
 namespace vexlon::app {
 
@@ -69,6 +74,10 @@ public:
     QWidget* LeftEditPanel() const { return leftEditPanel_; }
     QComboBox* cmbTemp() const { return cmbTemp_; }
     QComboBox* ColorBox() const { return colorBox_; }
+    reference::TfrmPeriodicTable* frmPeriodicTable() const { return periodic_; }
+    reference::TfrmConstants* frmConstants() const { return constants_; }
+    QWidget* pagePeriodic() const { return pagePeriodic_; }
+    QWidget* pageConstants() const { return pageConstants_; }
     QMenu* AnswerMenu() const { return answerMenu_; }
     QMenu* ModeMenu() const { return modeMenu_; }
     QMenu* GridPopupMenu() const { return gridPopup_; }
@@ -128,6 +137,8 @@ protected:
 private:
     void buildEditorPage();
     void buildPanes();
+    void buildReferencePages();
+    void pickElement();
     void buildLeftPanel();
     void buildActions();
     void buildMenus();
@@ -160,6 +171,11 @@ private:
     QWidget* pageStrEditor_ = nullptr;
     QWidget* pageProblem_ = nullptr;
     QWidget* pageErrors_ = nullptr;
+    QWidget* pageConstants_ = nullptr;
+    QWidget* pagePeriodic_ = nullptr;
+    std::unique_ptr<reference::TElementsData> elementsData_;
+    reference::TfrmPeriodicTable* periodic_ = nullptr;
+    reference::TfrmConstants* constants_ = nullptr;
     QWidget* MainPanel_ = nullptr;
     QLabel* noProblemLabel_ = nullptr;
     grid::TGramolGrid* grid_ = nullptr;

@@ -97,12 +97,12 @@ const ElementGroup* GroupOf(std::string_view symbol) {
         ElementGroup group;
         std::string_view symbols;  // blank-separated, with blanks at both ends
     };
-    // Hydrogen sits with the noble gases as on the program's table; the
-    // elements named since (113-118) join the groups below them.
+    // Hydrogen is a non-metal, not a noble gas: the page must not teach
+    // otherwise. The elements named since (113-118) join the groups below them.
     static const Member kMembers[] = {
-        {{"Noble Gase", 255, 0, 0}, " He Ne Ar Kr Xe Rn Og H "},
+        {{"Noble Gase", 255, 0, 0}, " He Ne Ar Kr Xe Rn Og "},
         {{"Halogen", 191, 0, 191}, " F Cl Br I At Ts "},
-        {{"Non-Metal", 68, 58, 239}, " C N O P S Se "},
+        {{"Non-Metal", 68, 58, 239}, " H C N O P S Se "},
         {{"Metalloid", 0, 128, 0}, " B Si Ge As Sb Te "},
         {{"Metal", 0, 185, 0}, " Al Ga In Sn Tl Pb Bi Po Nh Fl Mc Lv "},
         {{"Alkali", 255, 128, 0}, " Li Na K Rb Cs Fr "},

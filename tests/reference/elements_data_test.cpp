@@ -137,7 +137,7 @@ TEST(PeriodicTable, EveryElementHasOneGroup) {
         const char* symbol;
         const char* group;
         int red, green, blue;
-    } cases[] = {{"H", "Noble Gase", 255, 0, 0},          {"Og", "Noble Gase", 255, 0, 0},
+    } cases[] = {{"H", "Non-Metal", 68, 58, 239},          {"Og", "Noble Gase", 255, 0, 0},
                  {"Ts", "Halogen", 191, 0, 191},          {"Se", "Non-Metal", 68, 58, 239},
                  {"Te", "Metalloid", 0, 128, 0},          {"Po", "Metal", 0, 185, 0},
                  {"Fr", "Alkali", 255, 128, 0},           {"Ra", "Alkali Earth", 255, 255, 128},
