@@ -3,6 +3,7 @@
 #include "app/about_form.h"
 #include "app/help_window.h"
 #include "app/page_tabs.h"
+#include "app/results_form.h"
 #include "reference/elements_data.h"
 #include "reference/widgets/periodic_table.h"
 #include "results/dm_results.h"
@@ -332,6 +333,17 @@ void TGrAMolForm::buildLeftPanel() {
     addDockWidget(Qt::LeftDockWidgetArea, dock);
 }
 
+void TGrAMolForm::SetResults(results::TDMResults* results) {
+    results_ = results;
+    delete resultsForm_;
+    resultsForm_ = results ? new TResultsForm(*results, this) : nullptr;
+    Action(QStringLiteral("btnResults"))->setEnabled(results != nullptr);
+}
+
+void TGrAMolForm::ShowResults() {
+    if (resultsForm_) resultsForm_->exec();
+}
+
 QAction* TGrAMolForm::Action(const QString& name) const { return findChild<QAction*>(name); }
 
 THelpWindow* TGrAMolForm::HelpWindow() const { return help_.data(); }
@@ -378,7 +390,7 @@ void TGrAMolForm::buildActions() {
         {"btnClearAnswer", "Clear", {}, [this] { ClearAnswer(); }, "Clear Answer"},
         {"btnAnalyze", "Analyze", {}, [this] { Analyze(false); }, "Analyze Answer"},
         {"btnHint", "Hint", {}, [this] { Hint(); }, "Show Hint"},
-        {"btnResults", "Results", {}, {}, "Show Results"},
+        {"btnResults", "Results", {}, [this] { ShowResults(); }, "Show Results"},
         {"btnFragments", "Parts", {}, {}, "Show Parts Database"},
     };
     for (const Item& item : items) {
@@ -393,6 +405,8 @@ void TGrAMolForm::buildActions() {
         // enables them.
         if (!item.key.isEmpty()) addAction(a);
     }
+    // Results come on with the results data (SetResults).
+    Action(QStringLiteral("btnResults"))->setEnabled(false);
     gridLines_ = new QAction(QStringLiteral("&Grid lines"), this);
     gridLines_->setObjectName(QStringLiteral("miGridLines"));
     gridLines_->setCheckable(true);

@@ -42,6 +42,7 @@ namespace vexlon::app {
 
 class TPageControl;
 class THelpWindow;
+class TResultsForm;
 
 extern const char* const kTitle;
 extern const char* const kAnswerFilter;
@@ -96,7 +97,12 @@ public:
     bool ProblemOpen() const { return problemOpen_; }
 
     // Where the result of every run goes; none records nothing.
-    void SetResults(results::TDMResults* results) { results_ = results; }
+    // Also makes the Professor's Database window for these results.
+    void SetResults(results::TDMResults* results);
+    // The Professor's Database window, when there are results.
+    TResultsForm* ResultsForm() const { return resultsForm_; }
+    // Results: the Professor's Database window, modally.
+    void ShowResults();
 
     // Objects of the problem open for editing, when there is one.
     grid::TaskObjectHooks TaskObjects;
@@ -154,6 +160,7 @@ private:
     std::unique_ptr<TTaskAdapter> adapter_;
     std::unique_ptr<TTestThread> runner_;
     results::TDMResults* results_ = nullptr;
+    TResultsForm* resultsForm_ = nullptr;
 
     QString taskFileName_;
     bool solving_ = false;
