@@ -144,6 +144,15 @@ private slots:
                  qPrintable(text));
         QCOMPARE(text.count(QStringLiteral("\r\n,,\"Unknown\",\"Unknown\",")), 2); // two students, two rows
 
+        // The same list as a workbook: a zip holding the sheet.
+        const QString xlsx = QString::fromStdString((dir / "sheet.xlsx").string());
+        form.ExportXlsx(xlsx);
+        QFile book(xlsx);
+        QVERIFY(book.open(QIODevice::ReadOnly));
+        const QByteArray bytes = book.readAll();
+        QVERIFY(bytes.startsWith("PK"));
+        QVERIFY(bytes.contains("xl/worksheets/sheet1.xml"));
+
         // Hiding the window saves the database.
         form.hide();
         auto reread = Data(dir / "teacher");
