@@ -116,8 +116,6 @@ bool saveWithRetry(EngineState& state, const std::filesystem::path& task, Attemp
 
 } // namespace
 
-std::string RecordNameProblem(const std::string& name) { return storage::RecordNameProblem(name); }
-
 bool SaveObject(EngineState& state, const std::filesystem::path& task, const std::string& name,
                 const storage::Picture& picture) {
     if (!RecordNameProblem(name).empty()) return false;

@@ -20,9 +20,6 @@ using storage::TextLines;
 // (EngineIoError with the reason when that fails); the old file then stays
 // exactly as it was.
 
-// Why `name` cannot name a record, or empty when it can.
-std::string RecordNameProblem(const std::string& name);
-
 // Saves a drawing into section S under `name`: the dialog graph for "+++",
 // a structure with its key when the graph has a Structure vertex of that
 // name, else a picture. Enlarges the file once when the first attempt fails.
