@@ -2,8 +2,14 @@
 
 #include "app/page_tabs.h"
 
+#include <algorithm>
+#include <tuple>
+
+#include <QEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vexlon::app {
@@ -12,11 +18,18 @@ using options::TPanePosition;
 
 namespace {
 
+// A container: the caption of the pane's page above the pane, since the
+// page's tab is hidden while the pane is here.
 QWidget* container(const char* name, QWidget* parent) {
     auto* panel = new QWidget(parent);
     panel->setObjectName(QString::fromLatin1(name));
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* caption = new QLabel(panel);
+    caption->setObjectName(QStringLiteral("Caption"));
+    caption->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: bold; padding: 1px 4px; background: palette(mid);"));
+    layout->addWidget(caption);
     panel->hide();
     return panel;
 }
@@ -51,6 +64,7 @@ TPanePlacement::TPanePlacement(TPageControl* pages, QWidget* answerArea, QWidget
         s->setHandleWidth(5);
     }
     answerArea_->setMinimumSize(kMinAnswerSize, kMinAnswerSize);
+    splitUpDown_->installEventFilter(this);
 }
 
 QWidget* TPanePlacement::Widget() const { return splitUpDown_; }
@@ -84,15 +98,44 @@ void TPanePlacement::remember() {
 }
 
 void TPanePlacement::applySizes() {
-    // Each container keeps its size; the answer area gets the rest, and at
-    // least 100 pixels (the containers give way first).
-    const int height = splitUpDown_->height();
-    const int up = pnlUp_->isVisibleTo(splitUpDown_) ? sizeUp_ : 0;
-    const int down = pnlDown_->isVisibleTo(splitUpDown_) ? sizeDown_ : 0;
+    sizesPending_ = true;
+    // A splitter just shown gets its size from the next layout.
+    QTimer::singleShot(0, this, [this] {
+        if (sizesPending_ && splitUpDown_->isVisible()) applySizesNow();
+    });
+}
+
+namespace {
+// The containers keep their sizes unless they would take more than two
+// thirds of `total`; then they share those two thirds in proportion.
+std::pair<int, int> fitted(int first, int second, int total) {
+    const int most = std::max(0, total * 2 / 3);
+    const int sum = first + second;
+    if (sum <= most) return {first, second};
+    const int a = first * most / sum;
+    return {a, most - a};
+}
+} // namespace
+
+void TPanePlacement::applySizesNow() {
+    sizesPending_ = false;
+    const int height = splitUpDown_->height() - 2 * splitUpDown_->handleWidth();
+    int up = pnlUp_->isVisibleTo(splitUpDown_) ? sizeUp_ : 0;
+    int down = pnlDown_->isVisibleTo(splitUpDown_) ? sizeDown_ : 0;
+    std::tie(up, down) = fitted(up, down, height);
     splitUpDown_->setSizes({up, std::max(kMinAnswerSize, height - up - down), down});
-    const int width = splitRight_->width();
-    const int right = pnlRight_->isVisibleTo(splitRight_) ? sizeRight_ : 0;
+    // The right splitter spans the other one's width (and may not have been
+    // resized yet).
+    const int width = splitUpDown_->width() - splitRight_->handleWidth();
+    int right = pnlRight_->isVisibleTo(splitRight_) ? sizeRight_ : 0;
+    right = fitted(right, 0, width).first;
     splitRight_->setSizes({std::max(kMinAnswerSize, width - right), right});
+}
+
+bool TPanePlacement::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == splitUpDown_ && event->type() == QEvent::Resize && sizesPending_ && splitUpDown_->isVisible())
+        applySizesNow();
+    return QObject::eventFilter(watched, event);
 }
 
 void TPanePlacement::Place(bool solving, const Pane& problem, const Pane& errors) {
@@ -108,7 +151,9 @@ void TPanePlacement::Place(bool solving, const Pane& problem, const Pane& errors
             QWidget* holder = Container(pane->position);
             if (!holder) continue;
             moveInto(pane->frame, holder);
-            pages_->setTabVisible(pages_->indexOf(pane->page), false);
+            const int page = pages_->indexOf(pane->page);
+            holder->findChild<QLabel*>(QStringLiteral("Caption"))->setText(pages_->tabText(page));
+            pages_->setTabVisible(page, false);
             used[static_cast<int>(pane->position) - 1] = true;
         }
     }

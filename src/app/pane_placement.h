@@ -39,9 +39,14 @@ public:
     // splitUpDown holds the upper and lower containers, splitRight the right one.
     QSplitter* Splitter(options::TPanePosition position) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void remember();
+    // Sizes the containers once the splitters have their own size.
     void applySizes();
+    void applySizesNow();
 
     TPageControl* pages_;
     QWidget* answerArea_;
@@ -53,6 +58,7 @@ private:
     int sizeUp_ = kDefaultSize;
     int sizeDown_ = kDefaultSize;
     int sizeRight_ = kDefaultSize;
+    bool sizesPending_ = false;
 };
 
 } // namespace vexlon::app

@@ -32,7 +32,11 @@ TfrmOptions::TfrmOptions(TMusicPorts* music, QWidget* parent) : QDialog(parent) 
     setWindowTitle(QStringLiteral("Vexlon Options"));
     ChooseFont = [this](const QFont& current, const QString& title) -> std::optional<QFont> {
         bool ok = false;
-        const QFont font = QFontDialog::getFont(&ok, current, this, title);
+        // The dialog lists installed families only: it starts on the one
+        // that stands in for the setting's (Liberation Mono for Courier New).
+        QFont shown = current;
+        shown.setFamily(QFontInfo(current).family());
+        const QFont font = QFontDialog::getFont(&ok, shown, this, title);
         return ok ? std::optional<QFont>(font) : std::nullopt;
     };
     build();

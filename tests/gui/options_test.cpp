@@ -382,7 +382,7 @@ private slots:
         app::TPanePlacement* placement = form.PanePlacement();
         QWidget* grid = form.GraMolGrid1();
         // A new container is 300 pixels.
-        QCOMPARE(placement->Container(TPanePosition::Right)->width(), app::TPanePlacement::kDefaultSize);
+        QTRY_COMPARE(placement->Container(TPanePosition::Right)->width(), app::TPanePlacement::kDefaultSize);
         // Pulled as far as they go, the splitters stop at 100 pixels of grid.
         placement->Splitter(TPanePosition::Right)->setSizes({0, 5000});
         placement->Splitter(TPanePosition::Up)->setSizes({5000, 0, 0});
