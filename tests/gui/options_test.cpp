@@ -8,6 +8,7 @@
 #include "options/options_form.h"
 #include "options/options_look.h"
 #include "options/text_options.h"
+#include "results/dm_results.h"
 #include "text/widgets/conditions_frame.h"
 #include "text/widgets/new_editor.h"
 #include "window_fixture.h"
@@ -295,9 +296,13 @@ private slots:
         QCOMPARE(loweredAt8.first, loweredAt0.first + 8);
     }
 
-    void okInTheWindowRestylesThePanes() {
+    void okInTheWindowRestylesThePanesAndSetsTheResultsDirectory() {
         test::RuntimeCopy runtime;
+        QTemporaryDir outgoing;
+        results::TDMResults results(runtime.path(), results::ResultsSettings{}, [](const std::string&) { return true; });
+        results.OpenDatabase();
         app::TGrAMolForm form(runtime.folder());
+        form.SetResults(&results);
         text::TNewEditor* paneText = form.frmCondit()->GridAndTextObject1()->Editor();
         // At start: the stored (here the default) editor font.
         QCOMPARE(paneText->font().pixelSize(), 15);
@@ -309,12 +314,16 @@ private slots:
         QTimer::singleShot(0, form.frmOptions(), [&] {
             form.frmOptions()->btnEditorFont()->click();
             form.frmOptions()->spinPixels()->setValue(7);
+            form.frmOptions()->dirResultsForTeacher()->setText(outgoing.path());
             form.frmOptions()->btnOK()->click();
         });
         form.Action("miOptionsGeneral")->trigger();
         QCOMPARE(paneText->font().pixelSize(), 19);
         QCOMPARE(paneText->PixelsToMiddle(), 7);
         QCOMPARE(form.frmErrors()->GridAndTextObject1()->Editor()->font().pixelSize(), 19);
+        // The outgoing results file goes to the new directory.
+        QCOMPARE(QString::fromStdString(results.Settings().resultsDirectory), outgoing.path());
+        form.SetResults(nullptr);
     }
 
     void panesGoWhereTheLookSays() {
