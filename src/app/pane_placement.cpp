@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QSettings>
 #include <QLayout>
 #include <QSplitter>
 #include <QTimer>
@@ -17,6 +18,10 @@ namespace vexlon::app {
 using options::TPanePosition;
 
 namespace {
+
+const char* const kSizesKey = "MainWindow/PaneSizes";
+// A kept size below this is not taken.
+const int kMinPaneSize = 20;
 
 // A container: the caption of the pane's page above the pane, since the
 // page's tab is hidden while the pane is here.
@@ -65,6 +70,20 @@ TPanePlacement::TPanePlacement(TPageControl* pages, QWidget* answerArea, QWidget
     }
     answerArea_->setMinimumSize(kMinAnswerSize, kMinAnswerSize);
     splitUpDown_->installEventFilter(this);
+
+    // The containers keep the sizes the user gave them from one run to the next.
+    const QStringList sizes = QSettings().value(QString::fromLatin1(kSizesKey)).toString().split(QLatin1Char(','));
+    if (sizes.size() == 3) {
+        int* kept[] = {&sizeUp_, &sizeDown_, &sizeRight_};
+        for (int i = 0; i < 3; ++i)
+            if (const int size = sizes[i].toInt(); size >= kMinPaneSize) *kept[i] = size;
+    }
+    for (QSplitter* s : {splitUpDown_, splitRight_})
+        connect(s, &QSplitter::splitterMoved, this, [this] {
+            remember();
+            QSettings().setValue(QString::fromLatin1(kSizesKey),
+                                 QStringLiteral("%1,%2,%3").arg(sizeUp_).arg(sizeDown_).arg(sizeRight_));
+        });
 }
 
 QWidget* TPanePlacement::Widget() const { return splitUpDown_; }

@@ -346,6 +346,8 @@ private slots:
         QVERIFY(!tabShown("pageErrors"));
         QVERIFY(placement->Container(TPanePosition::Right)->isVisible());
         QVERIFY(!placement->Container(TPanePosition::Up)->isVisible());
+        // A container opened for the first time is 300 pixels.
+        QTRY_COMPARE(placement->Container(TPanePosition::Right)->width(), app::TPanePlacement::kDefaultSize);
 
         const struct {
             TPanePosition problem, errors;
@@ -381,6 +383,8 @@ private slots:
     void splittersLeaveTheAnswerGrid100Pixels() {
         QSettings settings;
         options::WriteLook(settings, {TPanePosition::Up, TPanePosition::Right});
+        // The sizes kept from the last run: up, down, right.
+        settings.setValue("MainWindow/PaneSizes", "120,300,350");
         settings.sync();
         test::RuntimeCopy runtime;
         app::TGrAMolForm form(runtime.folder());
@@ -390,8 +394,8 @@ private slots:
         QVERIFY(form.OpenTask(runtime.file("butane-isomers.str")));
         app::TPanePlacement* placement = form.PanePlacement();
         QWidget* grid = form.GraMolGrid1();
-        // A new container is 300 pixels.
-        QTRY_COMPARE(placement->Container(TPanePosition::Right)->width(), app::TPanePlacement::kDefaultSize);
+        QTRY_COMPARE(placement->Container(TPanePosition::Right)->width(), 350);
+        QCOMPARE(placement->Container(TPanePosition::Up)->height(), 120);
         // Pulled as far as they go, the splitters stop at 100 pixels of grid.
         placement->Splitter(TPanePosition::Right)->setSizes({0, 5000});
         placement->Splitter(TPanePosition::Up)->setSizes({5000, 0, 0});
