@@ -610,6 +610,8 @@ bool TGrAMolForm::OpenTask(const QString& fileName) {
 void TGrAMolForm::Analyze(bool hint) {
     if (!problemOpen_ || !solving_) return;
     if (pgctMain_->isTabVisible(pageIndex(pageErrors_))) pgctMain_->setCurrentWidget(pageErrors_);
+    // Otherwise the errors pane lies beside the answer grid.
+    else pgctMain_->setCurrentWidget(pageStrEditor_);
     try {
         const std::filesystem::path answer = runner_->AnswerFilePath();
         if (hint) grid_->Model().WriteHintAnswer(answer, &state_.AnswerFile);

@@ -348,6 +348,11 @@ private slots:
         QVERIFY(!placement->Container(TPanePosition::Up)->isVisible());
         // A container opened for the first time is 300 pixels.
         QTRY_COMPARE(placement->Container(TPanePosition::Right)->width(), app::TPanePlacement::kDefaultSize);
+        // Analyze from another page shows the answer page, where the reply is.
+        pages->setCurrentWidget(form.pageConstants());
+        form.Analyze();
+        QCOMPARE(pages->currentIndex(), 0);
+        QVERIFY(form.frmErrors()->isVisible());
 
         const struct {
             TPanePosition problem, errors;
