@@ -154,7 +154,7 @@ bool BuiltInSynthesizer::Open() {
         const std::string log = takeLog();
         if (!log.empty()) why = log;
     }
-    problem_ = "The built-in synthesizer found no sound card to play on" + (why.empty() ? std::string(".") : ": " + why);
+    problem_ = "No sound card for the built-in synthesizer" + (why.empty() ? std::string(".") : " (" + why + ")");
     return false;
 }
 

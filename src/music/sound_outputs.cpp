@@ -2,6 +2,8 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include <iostream>
+
 #ifdef VEXLON_HAVE_ALSA
 #include <alsa/asoundlib.h>
 #endif
@@ -24,12 +26,15 @@ SystemMidiOutputs::SystemMidiOutputs() {
 #ifdef VEXLON_HAVE_ALSA
     snd_lib_error_set_handler(quietAlsa);
 #endif
+    // RtMidi writes its failure on std::cerr before it throws.
+    std::streambuf* cerr = std::cerr.rdbuf(nullptr);
     try {
         midi_ = std::make_unique<RtMidiOut>();
         midi_->setErrorCallback(ignoreMidiError, nullptr);
     } catch (const RtMidiError&) {
         midi_.reset(); // no sequencer: no system ports
     }
+    std::cerr.rdbuf(cerr);
 }
 
 SystemMidiOutputs::~SystemMidiOutputs() { Close(); }
