@@ -83,7 +83,6 @@ int runMelody(const Args& a) {
             start += n.soundMs + n.silentMs;
         }
         j.endArray();
-        if (!wav.empty()) j.field("wav", wav);
         j.endObject();
         std::cout << j.str() << "\n";
         return kExitOk;

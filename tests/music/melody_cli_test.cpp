@@ -11,8 +11,8 @@ using namespace vexlon::test;
 namespace {
 
 const char* kSource = R"([graph]
- Т1          МW
- |           |
+ Т1          МW          Т2
+ |           |           |
  У           ?1          П    С1
 
 [arrows]
@@ -22,6 +22,9 @@ const char* kSource = R"([graph]
 
 [text 1]
 Draw ethane.
+
+[text 2]
+Right.
 
 [structure 1]
 ~-~
@@ -40,7 +43,10 @@ struct MelodyCli : ::testing::Test {
     std::string task = (dir / "m.str").string();
     void SetUp() override {
         if (!std::getenv("VEXLON_CLI")) GTEST_SKIP() << "VEXLON_CLI not set";
-        std::ofstream(dir / "m.vxp") << kSource;
+        build(kSource);
+    }
+    void build(const std::string& source) {
+        std::ofstream(dir / "m.vxp") << source;
         CliResult built = RunCli("build " + Quote((dir / "m.vxp").string()) + " -o " + Quote(task), true);
         ASSERT_EQ(built.exitCode, 0) << built.out;
     }
@@ -75,6 +81,17 @@ TEST_F(MelodyCli, RefusesWhatIsNoPlayableMelodyWithOneLine) {
     CliResult noEnd = stderrOf("melody " + Quote(task) + " W --json");
     EXPECT_EQ(noEnd.exitCode, 1);
     EXPECT_EQ(noEnd.out, "vexlon-cli melody: melody W: no end word 999 within 600 words\n");
+}
+
+TEST_F(MelodyCli, LintFindsAMusicVertexWithoutAMelody) {
+    CliResult clean = RunCli("lint " + Quote(task));
+    EXPECT_EQ(clean.exitCode, 0) << clean.out;
+    std::string source = kSource;
+    source.replace(source.find("МW"), std::string("МW").size(), "М1");
+    build(source);
+    CliResult r = RunCli("lint " + Quote(task));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("music vertex М1: record 1 is not a melody"), std::string::npos) << r.out;
 }
 
 } // namespace
