@@ -12,6 +12,9 @@ void TGramolMusicIntf::SetPort(int device) {
 
 void TGramolMusicIntf::SetInstrument(int program) {
     program_ = program < 0 ? 0 : program > 127 ? 127 : program;
+    // An open port reopens at once with the new program; a closed one
+    // sends it when it opens for the next note.
+    if (!open_) return;
     closePort();
     openPort();
 }

@@ -56,16 +56,16 @@ public:
     TGramolMusicIntf(const TGramolMusicIntf&) = delete;
     TGramolMusicIntf& operator=(const TGramolMusicIntf&) = delete;
 
-    std::vector<std::string> OutputNames() { return outputs_.Names(); }
-    int BuiltInPort() { return outputs_.BuiltIn(); }
+    std::vector<std::string> OutputNames() const { return outputs_.Names(); }
+    int BuiltInPort() const { return outputs_.BuiltIn(); }
 
     // Closes the port and records the device (kNoMusic for none); the port
     // opens again at the next note.
     void SetPort(int device);
     int Port() const { return device_; }
     bool PortOpen() const { return open_; }
-    // Records the program (0 to 127) and reopens the port, which sends the
-    // program change before the next note.
+    // Records the program (0 to 127) and reopens an open port, which sends
+    // the program change before the next note.
     void SetInstrument(int program);
     int Instrument() const { return program_; }
 

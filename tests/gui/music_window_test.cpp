@@ -2,8 +2,12 @@
 // its waits keep handling the window's events.
 #include "app/main_window.h"
 #include "music/window_music.h"
+#include "options/options_form.h"
 #include "window_fixture.h"
 
+#include <QComboBox>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -25,7 +29,19 @@ struct Outputs : music::MidiOutputs {
 class MusicWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void theBuiltInSynthesizerIsChosenAtStart() {
+    void initTestCase() {
+        QVERIFY(settingsDir_.isValid());
+        QCoreApplication::setOrganizationName(QStringLiteral("VeXlon"));
+        QCoreApplication::setApplicationName(QStringLiteral("VeXlon"));
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
+    }
+    void init() { QSettings().clear(); }
+
+    // Until the user chooses, the built-in synthesizer plays; the options
+    // dialog lists the outputs after "No music" and chooses among them.
+    void theOptionsChooseAmongTheOutputsBuiltInFirst() {
         test::RuntimeCopy runtime;
         app::TGrAMolForm window(runtime.folder());
         music::TGramolMusicIntf& music = window.Music();
@@ -35,6 +51,23 @@ private slots:
         QCOMPARE(music.BuiltInPort(), int(names.size()) - 1);
         QCOMPARE(music.Port(), music.BuiltInPort());
         QCOMPARE(music.Instrument(), 0);
+        QComboBox* ports = window.frmOptions()->cmbMidiPort();
+        QCOMPARE(ports->count(), int(names.size()) + 1);
+        QCOMPARE(ports->itemText(0), QString("No music"));
+        QCOMPARE(ports->currentText(), QString("Built-in synthesizer"));
+        ports->setCurrentIndex(0);
+        QCOMPARE(music.Port(), -1);
+        window.frmOptions()->cmbInstrument()->setCurrentIndex(73);
+        QCOMPARE(music.Instrument(), 73);
+    }
+
+    // A stored choice of "No music" stays no music at the next start.
+    void aStoredChoiceWins() {
+        QSettings().setValue("TfrmOptions/cmbMidiPort.ItemIndex", 0);
+        QSettings().setValue("TfrmOptions/cmbMidiPort.Text", "No music");
+        test::RuntimeCopy runtime;
+        app::TGrAMolForm window(runtime.folder());
+        QCOMPARE(window.Music().Port(), -1);
     }
 
     void aNoteWaitsWhileEventsAreHandled() {
@@ -47,6 +80,9 @@ private slots:
         music.PlayNote(12, 50, 20);
         QCOMPARE(outputs.log, QStringList({"192 0", "144 60", "event", "128 60"}));
     }
+
+private:
+    QTemporaryDir settingsDir_;
 };
 
 QTEST_MAIN(MusicWindowTest)
