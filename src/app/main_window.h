@@ -41,6 +41,7 @@ class TfrmConstants;
 namespace vexlon::app {
 
 class TPageControl;
+class TSpectrumMedia;
 class THelpWindow;
 class TResultsForm;
 
@@ -205,6 +206,7 @@ private:
     std::unique_ptr<AnswerGridView> gridView_;
     std::unique_ptr<WindowPrompts> prompts_;
     std::unique_ptr<StatusMedia> media_;
+    std::unique_ptr<TSpectrumMedia> spectra_;
     QString lastAnswerFolder_;
 };
 

@@ -80,6 +80,8 @@ public:
     void ShowSpectrum(const ShownRecord& record) override;
     void PlayFilm(const ShownRecord& record, long byteOffset) override;
     void PlayMusic(const ShownRecord& record) override;
+    // The view that draws spectra, when the window has one.
+    std::function<void(const ShownRecord&)> OnShowSpectrum;
 
 private:
     StatusBarView& bar_;
