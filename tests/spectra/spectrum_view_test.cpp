@@ -153,7 +153,10 @@ TEST(SpectrumView, ProtonAxisLabelsWholeShiftsFallingToTheRight) {
         ASSERT_EQ(labels.size(), static_cast<size_t>(first - last + 1)) << lower;
         for (int v = first; v >= last; --v) EXPECT_EQ(labels[first - v], std::to_string(v));
         EXPECT_EQ(ticksOfLength(r, w, 2).size(), labels.size());
-        EXPECT_GE(ticksOfLength(r, w, 1).size(), labels.size() - 1); // half ticks between
+        // A half tick between each two, and where the bounds leave room, one beyond.
+        const size_t halves = ticksOfLength(r, w, 1).size();
+        EXPECT_GE(halves, labels.size() - 1);
+        EXPECT_LE(halves, labels.size() + 1);
     }
 }
 
