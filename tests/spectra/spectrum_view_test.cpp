@@ -171,6 +171,15 @@ TEST(SpectrumView, TheTallestLineReachesItsFullScaleHeight) {
     const double vs = (w.bottom - w.top - 88) / 3.0 * 0.98;
     EXPECT_EQ(top, ToDevice(static_cast<int16_t>(w.bottom - static_cast<int>(std::floor(3 * vs)) - 14)));
     EXPECT_TRUE(r.hasText("Chemical shift, p.p.m. (TMS 0)"));
+    EXPECT_FALSE(r.hasText("Protons:"));
+    // The protons per label of the problem's structure head the spectrum.
+    structure::LabelProtons labels;
+    labels.count = 2;
+    labels.codes[0] = 'a', labels.protons[0] = 3;
+    labels.codes[1] = 'b', labels.protons[1] = 2;
+    RecordingSurface labelled;
+    DrawSpectrum(labelled, lineSpectrum(kPmr, {{4.12, 2}, {2.05, 3}}, 0, 5, 3), w, &labels);
+    EXPECT_TRUE(labelled.hasText("Protons: a 3H b 2H"));
 }
 
 TEST(SpectrumView, CarbonTicksAndShiftsOverTheLines) {
