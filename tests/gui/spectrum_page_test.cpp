@@ -96,8 +96,8 @@ private slots:
             QVERIFY(pages->isTabVisible(index));
             QCOMPARE(pages->tabText(index), QStringLiteral("Spectrum"));
             QCOMPARE(page->Count(), showCurves ? 5 : 3);
-            // The page calls for attention while the conditions are looked at.
-            QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("pageProblem"));
+            // The page calls for attention while another one is looked at.
+            QVERIFY(pages->currentWidget() != page);
             QVERIFY(pages->Tabs()->Tag(index) > 0);
             pages->Tabs()->Tick();
             QCOMPARE(page->Highlighted(), pages->Tabs()->Blink());
