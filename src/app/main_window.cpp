@@ -3,6 +3,7 @@
 #include "app/about_form.h"
 #include "app/help_window.h"
 #include "app/page_tabs.h"
+#include "app/spectrum_media.h"
 #include "app/pane_placement.h"
 #include "app/results_form.h"
 #include "reference/elements_data.h"
@@ -113,6 +114,8 @@ TGrAMolForm::TGrAMolForm(const QString& programFolder, QWidget* parent)
         const std::string problem = music_->Intf().PlayMelody(file, record.block);
         if (!problem.empty()) statusView_.SetPanelText(0, "The melody \"" + record.name + "\" cannot be played: " + problem);
     };
+    spectra_ = std::make_unique<TSpectrumMedia>(state_, runner_->Graph(), *pgctMain_);
+    media_->OnShowSpectrum = [this](const ShownRecord& record) { spectra_->ShowSpectrum(record); };
     state_.InformUser = [this](const std::string& text) { prompts_->Inform(text); };
     wireAdapter(true);
     adapter_->ShowMark();
@@ -583,6 +586,7 @@ bool TGrAMolForm::OpenTask(const QString& fileName) {
     adapter_->SelectPane(TTaskAdapter::kConditionsPane);
     // Emptied panes call for no attention.
     for (QWidget* page : {pageProblem_, pageErrors_}) pgctMain_->Tabs()->SetTag(pageIndex(page), 0);
+    spectra_->Clear();
 
     taskFileName_ = info.absoluteFilePath();
     solving_ = true;
@@ -660,6 +664,7 @@ void TGrAMolForm::CloseProblem() {
         grid_->SetUseMask(false);
         grid_->Clear();
         grid_->Model().SetModified(false);
+        spectra_->Clear();
         // A problem that never opened has no run to record.
         if (runner_->Loaded && !adapter_->Finished()) recordResult();
         runner_->Close();

@@ -46,6 +46,7 @@ class TfrmConstants;
 namespace vexlon::app {
 
 class TPageControl;
+class TSpectrumMedia;
 class TPanePlacement;
 class THelpWindow;
 class TResultsForm;
@@ -224,6 +225,7 @@ private:
     std::unique_ptr<WindowPrompts> prompts_;
     std::unique_ptr<StatusMedia> media_;
     std::unique_ptr<music::WindowMusic> music_;
+    std::unique_ptr<TSpectrumMedia> spectra_;
     QString lastAnswerFolder_;
 };
 

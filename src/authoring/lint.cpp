@@ -1,6 +1,7 @@
 #include "authoring/lint.h"
 
 #include "authoring/lint_open.h"
+#include "authoring/lint_spectra.h"
 #include "dialog/graph.h"
 #include "dialog/graph_load.h"
 #include "music/melody.h"
@@ -138,6 +139,7 @@ std::vector<LintFinding> LintTask(storage::EngineState& state, const std::filesy
             add(record + " plays nothing: " + problem, v);
         }
     }
+    LintSpectra(state, task, graph, findings);
 
     // A source line that starts with "#" inside a text is text, not a comment:
     // the student would read it.

@@ -55,5 +55,6 @@ std::vector<Command> AuthoringCommands();
 std::vector<Command> ResultsCommands();
 std::vector<Command> ReferenceCommands();
 std::vector<Command> MusicCommands();
+std::vector<Command> SpectraCommands();
 
 } // namespace vexlon::cli
