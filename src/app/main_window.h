@@ -40,7 +40,10 @@ class TfrmConstants;
 
 namespace vexlon::app {
 
+class TObjList;
 class TPageControl;
+class TProblemEditing;
+class TTextEditorPage;
 class THelpWindow;
 class TResultsForm;
 
@@ -107,6 +110,14 @@ public:
     // Objects of the problem open for editing, when there is one.
     grid::TaskObjectHooks TaskObjects;
 
+    // Editing: the object list, the "Text Editor" page and the commands.
+    TObjList* frmObjList() const { return objList_; }
+    TTextEditorPage* pageTxtEditor() const { return textPage_; }
+    TProblemEditing& Editing() { return *editing_; }
+    // Opens `fileName` for editing (Open for Editing, New); false when the
+    // problem open now was kept.
+    bool BeginEditing(const QString& fileName);
+
     // The commands.
     void OpenCommand();
     // Opens `fileName` for solving as if it had been chosen in the open
@@ -144,6 +155,7 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildStatusBar();
+    void buildEditing();
     void wireAdapter(bool on);
     void modeSwitch(bool open);
     void placePanes();
@@ -199,6 +211,9 @@ private:
     QFileDialog* openAnswer_ = nullptr;
     QFileDialog* saveAnswer_ = nullptr;
     QLabel* statusPanels_[StatusPanels::kPanelCount] = {};
+    TObjList* objList_ = nullptr;
+    TTextEditorPage* textPage_ = nullptr;
+    TProblemEditing* editing_ = nullptr;
     QPointer<THelpWindow> help_;
 
     StatusPanels statusView_;

@@ -1,0 +1,333 @@
+// Making a problem in the window: New, the dialog graph drawn with node
+// letters and arrows, the objects, texts and a mask, saved and closed, then
+// solved in the window and on the command line.
+#include "app/addin.h"
+#include "app/editing_undo.h"
+#include "app/main_window.h"
+#include "app/obj_list.h"
+#include "app/page_tabs.h"
+#include "app/problem_editing.h"
+#include "app/text_editor_page.h"
+#include "app/task_adapter.h"
+#include "authoring/object_remove.h"
+#include "grid/widgets/gramol_grid.h"
+#include "grid/widgets/id_enter_dialog.h"
+#include "grid/widgets/tools_frame.h"
+#include "storage/task_file.h"
+#include "text/widgets/new_editor.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QUndoStack>
+#include <QtTest>
+
+using namespace vexlon;
+using app::TGrAMolForm;
+using app::TObjList;
+using grid::TGramolGrid;
+using test::MessageRecorder;
+
+namespace {
+
+QWidget* vp(TGramolGrid* g) { return g->viewport(); }
+QPoint centre(TGramolGrid* g, int c, int r) { return g->CellRect(c, r).center(); }
+
+void mouse(TGramolGrid* g, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(pos), QPointF(vp(g)->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(vp(g), &e);
+}
+void click(TGramolGrid* g, int c, int r) {
+    mouse(g, QEvent::MouseButtonPress, centre(g, c, r), Qt::LeftButton, Qt::LeftButton);
+    mouse(g, QEvent::MouseButtonRelease, centre(g, c, r), Qt::LeftButton, Qt::NoButton);
+}
+void drag(TGramolGrid* g, int c1, int r1, int c2, int r2) {
+    mouse(g, QEvent::MouseButtonPress, centre(g, c1, r1), Qt::LeftButton, Qt::LeftButton);
+    const int steps = std::max(std::abs(c2 - c1), std::abs(r2 - r1));
+    for (int s = 1; s <= steps; ++s)
+        mouse(g, QEvent::MouseMove, centre(g, c1 + (c2 - c1) * s / steps, r1 + (r2 - r1) * s / steps), Qt::NoButton,
+              Qt::LeftButton);
+    mouse(g, QEvent::MouseButtonRelease, centre(g, c2, r2), Qt::LeftButton, Qt::NoButton);
+}
+void doubleClick(TGramolGrid* g, QPoint pos) {
+    mouse(g, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+    mouse(g, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+    mouse(g, QEvent::MouseButtonDblClick, pos, Qt::LeftButton, Qt::LeftButton);
+    mouse(g, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+}
+
+template <class Dialog, class F>
+void whenModal(F answer) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            answer(d);
+        }
+    });
+    timer->start();
+}
+
+// Drives the window as an author does: palette buttons, clicks, drags, keys.
+struct Author {
+    TGrAMolForm& w;
+    TGramolGrid* g() { return w.GraMolGrid1(); }
+    grid::TfrmTools* tools() { return w.frmTools(); }
+    app::TProblemEditing& editing() { return w.Editing(); }
+    TObjList* list() { return w.frmObjList(); }
+
+    void flush() { QCoreApplication::processEvents(); }
+    // A node letter from the palette; data vertices ask for their ID.
+    void node(const char* button, int c, int r, const QString& id = QString()) {
+        tools()->Press(QString::fromLatin1(button));
+        if (!id.isEmpty())
+            whenModal<grid::Tfrm_IDEnter>([id](grid::Tfrm_IDEnter* d) {
+                d->edtID()->setText(id);
+                d->accept();
+            });
+        click(g(), c, r);
+        tools()->Press(QStringLiteral("ToolsSelectObject"));
+        flush();
+    }
+    // Characters typed from a cell on ("Enter any symbol").
+    void type(int c, int r, const QString& text) {
+        tools()->Press(QStringLiteral("ToolsText"));
+        g()->MoveCursor(c, r);
+        QTest::keyClicks(g(), text);
+        tools()->Press(QStringLiteral("ToolsSelectObject"));
+        flush();
+    }
+    void line(int c1, int r1, int c2, int r2) {
+        tools()->Press(QStringLiteral("ToolsNewEditedLine"));
+        drag(g(), c1, r1, c2, r2);
+        tools()->Press(QStringLiteral("ToolsSelectObject"));
+        flush();
+    }
+    // Double clicks on a line's middle turn it double, triple, then into an arrow.
+    void turn(int c1, int r1, int c2, int r2, int times) {
+        const QPoint mid = (centre(g(), c1, r1) + centre(g(), c2, r2)) / 2;
+        for (int i = 0; i < times; ++i) doubleClick(g(), mid);
+        flush();
+    }
+    void arrow(int c1, int r1, int c2, int r2) {
+        line(c1, r1, c2, r2);
+        turn(c1, r1, c2, r2, 3);
+    }
+    void select(TObjList::Root root, const QString& name) {
+        QTreeWidgetItem* item = list()->FindChild(root, name);
+        QVERIFY2(item, qPrintable(name));
+        list()->SelectNode(item);
+        flush();
+    }
+    void save() {
+        QVERIFY(w.Action(QStringLiteral("btnSave"))->isEnabled());
+        w.Action(QStringLiteral("btnSave"))->trigger();
+        flush();
+        QVERIFY(!w.Action(QStringLiteral("btnSave"))->isEnabled());
+    }
+    // A text typed on the "Text Editor" page: ^ raises and _ lowers the next character.
+    void write(const QString& name, const QString& text, int mark = 0) {
+        select(TObjList::kTexts, name);
+        app::TTextEditorPage* page = w.pageTxtEditor();
+        QCOMPARE(w.pgctMain()->currentWidget(), page);
+        text::TNewEditor* editor = page->Editor();
+        editor->setFocus();
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar ch = text.at(i);
+            if ((ch == '^' || ch == '_') && i + 1 < text.size()) {
+                QPushButton* b = ch == '^' ? page->btnSuperscript() : page->btnSubscript();
+                b->click();
+                QTest::keyClicks(editor, text.mid(++i, 1));
+                b->click();
+            } else if (ch == '\n') {
+                QTest::keyClick(editor, Qt::Key_Return);
+            } else {
+                QTest::keyClicks(editor, QString(ch));
+            }
+        }
+        if (mark) {
+            page->edtMark()->clear();
+            QTest::keyClicks(page->edtMark(), QString::number(mark));
+            QTest::keyClick(page->edtMark(), Qt::Key_Return);
+        }
+        save();
+    }
+};
+
+QString cli() { return QStringLiteral(VEXLON_CLI); }
+
+int runCli(const QStringList& args, QString* out = nullptr) {
+    QProcess p;
+    p.start(cli(), args);
+    p.waitForFinished(120000);
+    if (out) *out = QString::fromUtf8(p.readAllStandardOutput());
+    return p.exitCode();
+}
+
+std::string textOf(const std::filesystem::path& task, const std::string& name) {
+    QString out;
+    runCli({QStringLiteral("text"), QString::fromStdString(task.string()), QString::fromStdString(name)}, &out);
+    return out.toStdString();
+}
+
+} // namespace
+
+class AuthoringWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void makesAProblemAndSolvesIt() {
+        test::RuntimeCopy copy;
+        MessageRecorder messages;
+        TGrAMolForm w(copy.folder());
+        w.resize(1200, 900);
+        w.show();
+        Author a{w};
+        const QString file = copy.file("made.str");
+        const std::filesystem::path task = file.toStdString();
+
+        QVERIFY(a.editing().NewProblem(file));
+        QVERIFY(w.windowTitle().endsWith("Editing (made.str)"));
+        QVERIFY(w.pgctMain()->isTabVisible(w.pgctMain()->indexOf(w.pageTxtEditor())));
+        QVERIFY(!w.LeftEditPanel()->isHidden());
+        QCOMPARE(a.list()->RootNode(TObjList::kMasks)->childCount(), 0);
+        QVERIFY(a.list()->GraphNode());
+
+        // The template's graph, drawn anew.
+        w.Action(QStringLiteral("btnLoadGraph"))->trigger();
+        QVERIFY(a.g()->IsGraph());
+        QVERIFY(a.tools()->NodeTypesVisible());
+        w.Action(QStringLiteral("btnClearAnswer"))->trigger();
+        a.node("btnNodePicture", 2, 1, "R");
+        a.node("btnNodeText", 8, 1, "1");
+        a.node("btnNodeStart", 5, 4);
+        a.node("btnNodeText", 20, 1, "2");
+        a.node("btnNodeQuestion", 20, 4);
+        a.type(21, 4, "1");
+        const int cols[] = {2, 12, 28};
+        const char* answers[] = {"btnNodeCorrect", "btnNodeBadAnswer", "btnNodeBadAnswer"};
+        const char* answerNumbers[] = {"", "2", "1"};
+        for (int i = 0; i < 3; ++i) {
+            a.node("btnNodeText", cols[i], 9, QString::number(3 + i));
+            a.node(answers[i], cols[i], 12);
+            if (*answerNumbers[i]) a.type(cols[i] + 1, 12, QString::fromLatin1(answerNumbers[i]));
+            a.node("btnNodeStructure", cols[i], 15, QString::number(1 + i));
+            a.line(cols[i], 9, cols[i], 12);
+            a.line(cols[i], 12, cols[i], 15);
+            a.arrow(20, 4, cols[i], 12);
+        }
+        a.line(2, 1, 5, 4);
+        a.line(8, 1, 5, 4);
+        a.line(20, 1, 20, 4);
+        a.arrow(5, 4, 20, 4);
+        int arrows = 0;
+        for (const auto& l : a.g()->Model().Lines()) arrows += l->Kind == 255;
+        QCOMPARE(arrows, 4);
+        // Each data vertex placed with a new ID made its record.
+        for (const char* name : {"R", "1", "2", "3"}) QVERIFY(a.list()->FindChild(TObjList::kStructures, name));
+        for (const char* name : {"1", "2", "3", "4", "5"}) QVERIFY(a.list()->FindChild(TObjList::kTexts, name));
+        a.save();
+
+        // The reference structures and the picture.
+        a.select(TObjList::kStructures, "1");
+        QVERIFY(!a.g()->IsGraph());
+        QVERIFY(!a.tools()->NodeTypesVisible());
+        a.type(0, 0, "O_");
+        a.save();
+        a.select(TObjList::kStructures, "2");
+        a.type(0, 0, "N_");
+        a.save();
+        a.select(TObjList::kStructures, "3");
+        a.type(0, 0, "HINT");
+        a.save();
+        a.select(TObjList::kStructures, "R");
+        a.line(1, 0, 3, 0);
+        a.line(3, 0, 3, 2);
+        a.turn(3, 0, 3, 2, 1);
+        a.line(3, 0, 5, 0);
+        a.type(5, 0, "?");
+        a.type(3, 2, "O");
+        a.save();
+
+        // The mask of R: the same drawing, the place of "?" left editable.
+        a.list()->trObjList()->setCurrentItem(a.list()->FindChild(TObjList::kStructures, "R"));
+        a.editing().NewStructureMask();
+        a.select(TObjList::kMasks, "R");
+        QCOMPARE(a.g()->Model().Lines().size(), size_t(0));
+        a.line(1, 0, 3, 0);
+        a.line(3, 0, 3, 2);
+        a.turn(3, 0, 3, 2, 1);
+        a.type(3, 2, "O");
+        click(a.g(), 5, 0);
+        w.frmObjList()->ColorBox()->setCurrentIndex(grid::kColorBoxEditable);
+        emit w.frmObjList()->ColorBox()->activated(grid::kColorBoxEditable);
+        a.flush();
+        QCOMPARE(a.g()->Model().GetCellColor(5, 0), grid::clEditable);
+        a.save();
+
+        a.write("1", "Acetic acid, CH_3COOH");
+        a.write("2", "Type the missing atom.");
+        a.write("3", "Right: the acid has the group COO^-H^+ to give.", 100);
+        a.write("4", "No: nitrogen.", -20);
+        a.write("5", "Hint: O", -10);
+        QVERIFY(textOf(task, "1").find("CH_3COOH") != std::string::npos);
+        QVERIFY(textOf(task, "3").find("@100") != std::string::npos);
+
+        w.CloseProblem();
+        app::TAddinAccessor masks;
+        QVERIFY(masks.Load(app::AddinFileName(task)));
+        QCOMPARE(masks.Count(), size_t(1));
+
+        QString lint;
+        QCOMPARE(runCli({"lint", file, "--system-library", copy.file("SYSTEM.BIB")}, &lint), 0);
+
+        // Solved in the window: the mask is laid over the answer grid.
+        const QString answer = copy.file("answer.stu");
+        auto solve = [&](bool hint, const QString& first) {
+            QVERIFY(w.OpenTask(file));
+            QVERIFY(a.g()->UseMask());
+            if (hint) w.Hint();
+            for (const QString& atom : {first, QStringLiteral("O")}) {
+                if (w.Adapter().Finished()) break;
+                a.type(5, 0, atom);
+                a.g()->Model().WriteAnswerFile(answer.toStdString(), true, true);
+                w.Analyze();
+            }
+            QVERIFY(w.Adapter().Finished());
+        };
+        solve(false, "O");
+        QCOMPARE(int(w.Adapter().CurrentMark()), 1000);
+        w.CloseProblem();
+        solve(false, "N");
+        QCOMPARE(int(w.Adapter().CurrentMark()), 980);
+        w.CloseProblem();
+        solve(true, "O");
+        QCOMPARE(int(w.Adapter().CurrentMark()), 990);
+        w.CloseProblem();
+
+        // The same answer on the command line.
+        QString out;
+        QCOMPARE(runCli({"solve", file, "--answer", answer, "--json", "--system-library", copy.file("SYSTEM.BIB")}, &out), 0);
+        const QJsonObject result = QJsonDocument::fromJson(out.trimmed().split('\n').last().toUtf8()).object();
+        QCOMPARE(result.value("event").toString(), QStringLiteral("result"));
+        QVERIFY(result.value("finished").toBool());
+        QCOMPARE(result.value("mark").toInt(), 1000);
+        for (const auto& m : messages.messages) qDebug() << m.text;
+        for (const auto& m : messages.messages) QVERIFY2(m.kind != gui::MessageKind::Error, qPrintable(m.text));
+    }
+};
+
+QTEST_MAIN(AuthoringWindowTest)
+#include "authoring_window_test.moc"
