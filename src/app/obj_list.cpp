@@ -171,6 +171,15 @@ void TObjList::ClearNodes() {
     treeLock_ = false;
 }
 
+void TObjList::RemoveNode(QTreeWidgetItem* item) {
+    if (!item) return;
+    treeLock_ = true;
+    if (item == LastDblClicked) LastDblClicked = nullptr;
+    tree_->setCurrentItem(nullptr);
+    delete item;
+    treeLock_ = false;
+}
+
 void TObjList::Rebuild(const std::filesystem::path& task, const TAddinAccessor& addins) {
     const bool structuresOpen = RootNode(kStructures)->isExpanded(), textsOpen = RootNode(kTexts)->isExpanded();
     ClearNodes();

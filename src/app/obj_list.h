@@ -70,6 +70,8 @@ public:
     // Refills the roots from the task file and the masks of the add-in file;
     // "Structures" and "Texts" stay as expanded as they were.
     void Rebuild(const std::filesystem::path& task, const TAddinAccessor& addins);
+    // Deletes a child node without selecting (and loading) another.
+    void RemoveNode(QTreeWidgetItem* item);
     // Empties every root.
     void ClearNodes();
 

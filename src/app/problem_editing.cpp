@@ -158,7 +158,7 @@ void TProblemEditing::Begin(const QString& fileName) {
     rebuildList();
     if (c_.taskObjects) {
         c_.taskObjects->exists = [this](bool text, const QString& id) { return objectExists(text, id); };
-        c_.taskObjects->create = [this](bool text, const QString& id) { createObject(text, id); };
+        c_.taskObjects->create = [this](bool text, const QString& id) { createObject(text, id, true); };
     }
     gridUndo_->Active = true;
     resetUndo();
@@ -424,7 +424,20 @@ void TProblemEditing::rebuildList() {
     PageChanged();
 }
 
-bool TProblemEditing::createObject(bool text, const QString& typed) {
+bool TProblemEditing::saveEmptyDrawing(const std::string& name, bool quiet) {
+    // Placed in the graph being drawn: that the saved graph does not name it
+    // yet goes without saying.
+    auto inform = c_.state->InformUser;
+    if (quiet) c_.state->InformUser = nullptr;
+    struct Restore {
+        storage::EngineState* state;
+        std::function<void(const std::string&)> inform;
+        ~Restore() { state->InformUser = inform; }
+    } restore{c_.state, inform};
+    return authoring::SaveObject(*c_.state, taskPath(), name, storage::Picture{});
+}
+
+bool TProblemEditing::createObject(bool text, const QString& typed, bool quiet) {
     const QString name = typed.trimmed();
     if (name.isEmpty()) return false;
     const std::string stored = windowName(name);
@@ -439,7 +452,7 @@ bool TProblemEditing::createObject(bool text, const QString& typed) {
     bool saved = false;
     try {
         saved = text ? authoring::SaveText(*c_.state, taskPath(), stored, {})
-                     : authoring::SaveEmptyObject(*c_.state, taskPath(), stored);
+                     : saveEmptyDrawing(stored, quiet);
     } catch (const std::exception& e) {
         showError(QStringLiteral("%1 was not made: %2").arg(name, QString::fromStdString(e.what())));
         return false;
@@ -523,7 +536,7 @@ void TProblemEditing::Remove() {
         // The grid showed the mask, or is cleared as the mask goes.
         c_.grid->Clear();
         c_.grid->viewport()->update();
-        delete item;
+        c_.objList->RemoveNode(item);
         UpdateSave();
         return;
     }
@@ -550,7 +563,7 @@ void TProblemEditing::Remove() {
         return;
     }
     forgetNode(item);
-    delete item;
+    c_.objList->RemoveNode(item);
     status(QStringLiteral("%1 removed.").arg(name));
     UpdateSave();
 }

@@ -128,7 +128,8 @@ public:
 
 private:
     bool confirmSwitch(QTreeWidgetItem* from, QTreeWidgetItem* to);
-    bool createObject(bool text, const QString& typed);
+    bool createObject(bool text, const QString& typed, bool quiet = false);
+    bool saveEmptyDrawing(const std::string& name, bool quiet);
     void rebuildList();
     bool objectExists(bool text, const QString& name) const;
     void forgetNode(QTreeWidgetItem* item);

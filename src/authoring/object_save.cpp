@@ -123,23 +123,6 @@ bool SaveObject(EngineState& state, const std::filesystem::path& task, const std
     return saveWithRetry(state, task, [&](const TaskImage& image) { return saveAttempt(state, image, code, picture); });
 }
 
-bool SaveEmptyObject(EngineState& state, const std::filesystem::path& task, const std::string& name) {
-    if (!RecordNameProblem(name).empty()) return false;
-    const int16_t code = NameFromString(name).code;
-    if (code == kGraphCode) return false;
-    return saveWithRetry(state, task, [&](const TaskImage& image) {
-        BlockFile file;
-        file.openImage(image.bytes, image.path);
-        const int16_t sBase = SectionBases(file.readBlockAt(0)).s;
-        const storage::Picture empty;
-        AddResult added = AddRecord(state, file, sBase, code, checked16(storage::PictureBlocks(empty.size())));
-        if (!added.ok) return false;
-        int16_t record = added.firstBlock;
-        storage::WritePicture(empty, file, record);
-        return true;
-    });
-}
-
 bool SaveText(EngineState& state, const std::filesystem::path& task, const std::string& name, const TextLines& lines) {
     if (!RecordNameProblem(name).empty()) return false;
     // The end of a text is its first zero byte: a line holding one would not read back.

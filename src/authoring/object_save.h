@@ -26,12 +26,6 @@ using storage::TextLines;
 bool SaveObject(EngineState& state, const std::filesystem::path& task, const std::string& name,
                 const storage::Picture& picture);
 
-// Makes an empty drawing record in section S for a new object, as a picture
-// without the checks of a structure (an empty drawing would fail them when
-// the graph already names a Structure vertex so); the object's first real
-// Save decides its form. Enlarges the file once when it does not fit.
-bool SaveEmptyObject(EngineState& state, const std::filesystem::path& task, const std::string& name);
-
 // Saves lines (window code page) as a text of section T; enlarges the file
 // once when they do not fit. False when the name is invalid, a line holds a
 // zero byte (the end of a text) or the text still does not fit.

@@ -324,8 +324,295 @@ private slots:
         QCOMPARE(result.value("event").toString(), QStringLiteral("result"));
         QVERIFY(result.value("finished").toBool());
         QCOMPARE(result.value("mark").toInt(), 1000);
-        for (const auto& m : messages.messages) qDebug() << m.text;
         for (const auto& m : messages.messages) QVERIFY2(m.kind != gui::MessageKind::Error, qPrintable(m.text));
+    }
+
+    // Names typed with blanks around them are stored without; a name that
+    // cannot be a record name is refused with the reason.
+    void newObjectNames() {
+        test::RuntimeCopy copy;
+        MessageRecorder messages;
+        TGrAMolForm w(copy.folder());
+        Author a{w};
+        const QString file = copy.file("named.str");
+        QVERIFY(a.editing().NewProblem(file));
+        QStringList typed = {"  7 ", " T1", "A B", "7"};
+        a.editing().AskObjectName = [&typed]() -> std::optional<QString> { return typed.takeFirst(); };
+        a.editing().NewStructure();
+        a.editing().NewText();
+        QVERIFY(storage::HasName(file.toStdString(), storage::Section::S, "7"));
+        QVERIFY(storage::HasName(file.toStdString(), storage::Section::T, "T1"));
+        QVERIFY(a.list()->FindChild(TObjList::kStructures, "7"));
+        QVERIFY(a.list()->FindChild(TObjList::kTexts, "T1"));
+        messages.messages.clear();
+        a.editing().NewStructure();
+        QCOMPARE(messages.messages.size(), size_t(1));
+        QVERIFY(messages.texts().first().startsWith("\"A B\" cannot name an object"));
+        a.editing().NewStructure();
+        QCOMPARE(messages.texts().last(), QStringLiteral("Structure 7 already exists. Please try again."));
+        // The empty record loads as an empty drawing.
+        a.select(TObjList::kStructures, "7");
+        QCOMPARE(a.editing().StructureNode(), a.list()->FindChild(TObjList::kStructures, "7"));
+        QCOMPARE(TObjList::ImageOf(a.editing().StructureNode()), int(TObjList::kImageDefault));
+    }
+
+    void masksAndClose() {
+        test::RuntimeCopy copy;
+        MessageRecorder messages;
+        TGrAMolForm w(copy.folder());
+        Author a{w};
+        const QString file = copy.file("glycine-zwitterion.str");
+        const auto addin = app::AddinFileName(file.toStdString());
+        QVERIFY(w.BeginEditing(file));
+        QCOMPARE(a.list()->RootNode(TObjList::kMasks)->childCount(), 1);
+        QVERIFY(a.list()->FindChild(TObjList::kMasks, "G"));
+
+        // A mask needs a structure, and one mask per structure.
+        a.list()->trObjList()->setCurrentItem(nullptr);
+        a.editing().NewStructureMask();
+        QCOMPARE(messages.texts().last(), QString::fromLatin1(app::kMsgMaskNeedsStructure));
+        a.select(TObjList::kStructures, "G");
+        a.editing().NewStructureMask();
+        QCOMPARE(messages.texts().last(), QString::fromLatin1(app::kMsgMaskExists));
+        a.select(TObjList::kStructures, "1");
+        a.editing().NewStructureMask();
+        QCOMPARE(a.list()->RootNode(TObjList::kMasks)->childCount(), 2);
+
+        // Removed before Close: not in the add-in file Close writes.
+        a.select(TObjList::kMasks, "1");
+        messages.answer = false;
+        a.editing().Remove();
+        QCOMPARE(a.list()->RootNode(TObjList::kMasks)->childCount(), 2);
+        messages.answer = true;
+        a.editing().Remove();
+        QCOMPARE(a.list()->RootNode(TObjList::kMasks)->childCount(), 1);
+        w.CloseProblem();
+        app::TAddinAccessor masks;
+        QVERIFY(masks.Load(addin));
+        QCOMPARE(masks.Count(), size_t(1));
+        QCOMPARE(dynamic_cast<app::TStructureMaskBlock*>(masks.Get(0))->OwnedBy, std::string("G"));
+
+        // Dragging: only a mask onto a structure, after the question.
+        QVERIFY(w.BeginEditing(file));
+        QTreeWidgetItem* mask = a.list()->FindChild(TObjList::kMasks, "G");
+        a.editing().DropNode(a.list()->FindChild(TObjList::kTexts, "1"), a.list()->FindChild(TObjList::kStructures, "1"));
+        QCOMPARE(messages.texts().last(), QString::fromLatin1(app::kMsgDragMaskOnly));
+        a.select(TObjList::kMasks, "G");
+        // The author fills the mask's editable cells as a student would.
+        a.g()->SetUseMask(true);
+        int filled = 0;
+        for (int r = 0; r < 20; ++r)
+            for (int c = 0; c < 40; ++c)
+                if (a.g()->Model().GetCellColor(c, r) == grid::clEditable) a.type(c, r, filled++ ? "-" : "+");
+        a.g()->SetUseMask(false);
+        QCOMPARE(filled, 2);
+        messages.messages.clear();
+        a.list()->DropNode(mask, a.list()->FindChild(TObjList::kStructures, "5"));
+        QCOMPARE(messages.texts().first(),
+                 QStringLiteral("You are going to generate and save structure 5 from mask G. Do you wish to continue?"));
+        QVERIFY(!a.g()->UseMask());
+        QString picture;
+        runCli({"picture", file, "5"}, &picture);
+        QVERIFY2(!picture.startsWith("picture 5: 0 items"), qPrintable(picture));
+        w.CloseProblem();
+    }
+
+    void removingObjects() {
+        test::RuntimeCopy copy;
+        MessageRecorder messages;
+        TGrAMolForm w(copy.folder());
+        Author a{w};
+        const QString file = copy.file("markovnikov.str");
+        const std::string task = file.toStdString();
+        QVERIFY(w.BeginEditing(file));
+        a.select(TObjList::kStructures, "+++");
+        a.editing().Remove();
+        QCOMPARE(messages.texts().last(), QString::fromLatin1(app::kMsgGraphNotRemovable));
+        QVERIFY(storage::HasName(task, storage::Section::S, "+++"));
+
+        a.select(TObjList::kStructures, "6");
+        messages.answer = false;
+        a.editing().Remove();
+        QVERIFY(storage::HasName(task, storage::Section::S, "6"));
+        messages.answer = true;
+        a.editing().Remove();
+        QVERIFY(!storage::HasName(task, storage::Section::S, "6"));
+        QVERIFY(!a.list()->FindChild(TObjList::kStructures, "6"));
+        QVERIFY(!a.editing().StructureNode());
+        a.select(TObjList::kTexts, "13");
+        a.editing().Remove();
+        QVERIFY(!storage::HasName(task, storage::Section::T, "13"));
+        QVERIFY(!a.editing().TextNode());
+        QCOMPARE(a.w.pageTxtEditor()->Editor()->Model().Items().size(), size_t(0));
+        // The file still opens and is read whole.
+        QCOMPARE(runCli({"check", file}), 0);
+    }
+
+    // An object the task file no longer holds (changed behind the window)
+    // is marked and cannot be selected until the list is rebuilt.
+    void anObjectThatFailsToLoad() {
+        test::RuntimeCopy copy;
+        MessageRecorder messages;
+        TGrAMolForm w(copy.folder());
+        Author a{w};
+        const QString file = copy.file("markovnikov.str");
+        QVERIFY(w.BeginEditing(file));
+        a.select(TObjList::kStructures, "1");
+        QVERIFY(authoring::RemoveObject(file.toStdString(), authoring::RecordSection::S, "2"));
+        QVERIFY(authoring::RemoveObject(file.toStdString(), authoring::RecordSection::T, "3"));
+        QTreeWidgetItem* gone = a.list()->FindChild(TObjList::kStructures, "2");
+        a.list()->SelectNode(gone);
+        QCOMPARE(TObjList::ImageOf(gone), int(TObjList::kImageNotEditable));
+        QVERIFY(!a.editing().StructureNode());
+        QVERIFY(!(gone->flags() & Qt::ItemIsSelectable));
+        QVERIFY(w.PanelText(0).contains("could not be loaded"));
+        QCOMPARE(a.g()->Model().Lines().size(), size_t(0));
+        QTreeWidgetItem* text = a.list()->FindChild(TObjList::kTexts, "3");
+        a.list()->SelectNode(text);
+        QCOMPARE(TObjList::ImageOf(text), int(TObjList::kImageNotEditable));
+        QVERIFY(!a.editing().TextNode());
+    }
+
+    void switchingAsksBeforeChangesAreLost() {
+        test::RuntimeCopy copy;
+        MessageRecorder messages(false);
+        TGrAMolForm w(copy.folder());
+        Author a{w};
+        QVERIFY(w.BeginEditing(copy.file("markovnikov.str")));
+        a.select(TObjList::kStructures, "1");
+        a.type(20, 20, "Br");
+        QVERIFY(w.Action("btnSave")->isEnabled());
+        a.select(TObjList::kStructures, "2");
+        QCOMPARE(messages.texts().last(), QString::fromLatin1(app::kMsgLooseChanges));
+        QCOMPARE(a.list()->trObjList()->currentItem()->text(0), QStringLiteral("1"));
+        QCOMPARE(a.editing().StructureNode()->text(0), QStringLiteral("1"));
+        // Close asks too; No keeps the problem open.
+        w.CloseProblem();
+        QVERIFY(w.ProblemOpen());
+        messages.answer = true;
+        a.select(TObjList::kStructures, "2");
+        QCOMPARE(a.editing().StructureNode()->text(0), QStringLiteral("2"));
+        QVERIFY(!w.Action("btnSave")->isEnabled());
+    }
+
+    // The grid's double click on a data vertex loads that object; selecting
+    // "+++" shows the node buttons.
+    void dataVerticesOpenTheirObjects() {
+        test::RuntimeCopy copy;
+        MessageRecorder messages;
+        TGrAMolForm w(copy.folder());
+        w.resize(1200, 900);
+        w.show();
+        Author a{w};
+        QVERIFY(w.BeginEditing(copy.file("markovnikov.str")));
+        w.Action("miLoadGraph")->trigger();
+        QVERIFY(a.tools()->NodeTypesVisible());
+        QCOMPARE(a.editing().StructureNode(), a.list()->GraphNode());
+        // Т1 of the graph, then С1.
+        auto cellOf = [&](uint8_t letter, char name) -> std::pair<int, int> {
+            for (int r = 0; r < 40; ++r)
+                for (int c = 0; c < 60; ++c)
+                    if (a.g()->Model().GetSymbol(c, r) == letter && a.g()->Model().GetSymbol(c + 1, r) == uint8_t(name) &&
+                        a.g()->Model().GetSymbol(c + 2, r) == 0)
+                        return {c, r};
+            return {-1, -1};
+        };
+        const auto text = cellOf(0xD2, '1');
+        QVERIFY(text.first >= 0);
+        doubleClick(a.g(), centre(a.g(), text.first, text.second));
+        a.flush();
+        QCOMPARE(w.pgctMain()->currentWidget(), w.pageTxtEditor());
+        QCOMPARE(a.editing().TextNode()->text(0), QStringLiteral("1"));
+        w.pgctMain()->setCurrentIndex(0);
+        const auto structure = cellOf(0xD1, '1');
+        QVERIFY(structure.first >= 0);
+        doubleClick(a.g(), centre(a.g(), structure.first, structure.second));
+        a.flush();
+        QCOMPARE(a.editing().StructureNode()->text(0), QStringLiteral("1"));
+        QVERIFY(!a.tools()->NodeTypesVisible());
+        // The page shown selects its object in the list.
+        w.pgctMain()->setCurrentWidget(w.pageTxtEditor());
+        QCOMPARE(a.list()->trObjList()->currentItem()->text(0), QStringLiteral("1"));
+        QCOMPARE(TObjList::RootOf(a.list()->trObjList()->currentItem()), int(TObjList::kTexts));
+        // Films have no player yet: the status bar says so.
+        a.editing().PreviewFilm("F");
+        QVERIFY(w.PanelText(0).contains("cannot be played"));
+    }
+
+    void undoInBothEditors() {
+        test::RuntimeCopy copy;
+        MessageRecorder messages;
+        TGrAMolForm w(copy.folder());
+        w.show();
+        Author a{w};
+        QVERIFY(w.BeginEditing(copy.file("markovnikov.str")));
+        QVERIFY(w.Editing().EditMenu()->menuAction()->isVisible());
+        QAction* undo = w.findChild<QAction*>("miUndo");
+        QAction* redo = w.findChild<QAction*>("miRedo");
+        QVERIFY(undo && redo);
+        QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(redo->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+
+        a.select(TObjList::kStructures, "1");
+        const auto loaded = app::TGridUndo::Content(*a.g());
+        a.line(30, 30, 33, 30);
+        a.type(40, 40, "Cl");
+        const auto drawn = app::TGridUndo::Content(*a.g());
+        QVERIFY(undo->isEnabled());
+        undo->trigger();
+        QCOMPARE(a.g()->Model().GetSymbol(40, 40), uint8_t(0));
+        QVERIFY(a.g()->Model().Modified());
+        undo->trigger();
+        QVERIFY(app::TGridUndo::Content(*a.g()) == loaded);
+        QVERIFY(!a.g()->Model().Modified());
+        QVERIFY(!w.Action("btnSave")->isEnabled());
+        redo->trigger();
+        redo->trigger();
+        QVERIFY(app::TGridUndo::Content(*a.g()) == drawn);
+        QVERIFY(w.Action("btnSave")->isEnabled());
+        // Cutting with the key is a step too.
+        a.tools()->Press(QStringLiteral("ToolsSelectObject"));
+        click(a.g(), 40, 40);
+        QTest::keyClick(a.g(), Qt::Key_X, Qt::ControlModifier);
+        a.flush();
+        QCOMPARE(a.g()->Model().GetSymbol(40, 40), uint8_t(0));
+        undo->trigger();
+        QVERIFY(app::TGridUndo::Content(*a.g()) == drawn);
+
+        // The text editor: a run of typing is one step; the mark is one too.
+        a.select(TObjList::kTexts, "1");
+        text::TNewEditor* editor = w.pageTxtEditor()->Editor();
+        const auto before = editor->Model().Items();
+        editor->setFocus();
+        QTest::keyClicks(editor, "Ethene");
+        QTest::keyClick(editor, Qt::Key_Space);
+        QTest::keyClicks(editor, "x");
+        w.pageTxtEditor()->edtMark()->setText("7");
+        w.pageTxtEditor()->ApplyMark();
+        QCOMPARE(editor->Mark(), 7);
+        undo->trigger();
+        QCOMPARE(editor->Mark(), 0);
+        undo->trigger(); // x
+        undo->trigger(); // the blank
+        QCOMPARE(editor->Model().Items().size(), before.size() + 6);
+        undo->trigger(); // Ethene
+        QVERIFY(editor->Model().Items() == before);
+        QVERIFY(!editor->Modified());
+        redo->trigger();
+        QCOMPARE(editor->Model().Items().size(), before.size() + 6);
+        QVERIFY(editor->Modified());
+        // The keys reach the window's actions from the editor.
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(editor->Model().Items() == before);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(editor->Model().Items().size(), before.size() + 6);
+        // Saved: the saved text is the one without changes.
+        a.save();
+        QTest::keyClicks(editor, "y");
+        QVERIFY(editor->Modified());
+        undo->trigger();
+        QVERIFY(!editor->Modified());
+        QVERIFY(!w.Action("btnSave")->isEnabled());
     }
 };
 
