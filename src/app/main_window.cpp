@@ -152,7 +152,9 @@ void TGrAMolForm::buildEditorPage() {
     noProblemLabel_ = new QLabel(
         QStringLiteral("<p style='font-size:15px'>No problem is open.</p>"
                        "<p>Choose <b>File &rarr; Open...</b> (F3) or the <b>Open</b> button to open a problem.<br>"
-                       "<b>Help &rarr; Quick Start...</b> shows how to solve one.</p>"),
+                       "<b>Help &rarr; Quick Start...</b> shows how to solve one.</p>"
+                       "<p>To write problems: <b>File &rarr; New...</b> makes a new one, <b>Edit</b> (Ctrl+F3) opens "
+                       "one for editing.</p>"),
         holder);
     noProblemLabel_->setObjectName(QStringLiteral("NoProblemLabel"));
     noProblemLabel_->setAlignment(Qt::AlignCenter);

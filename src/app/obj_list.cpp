@@ -80,6 +80,16 @@ void TObjTree::dropEvent(QDropEvent* event) {
     if (OnDropNode) OnDropNode(source, target);
 }
 
+void TObjTree::mousePressEvent(QMouseEvent* event) {
+    ByMouse = true;
+    QTreeWidget::mousePressEvent(event);
+}
+
+void TObjTree::keyPressEvent(QKeyEvent* event) {
+    ByMouse = false;
+    QTreeWidget::keyPressEvent(event);
+}
+
 TObjList::TObjList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmObjList"));
     auto* layout = new QVBoxLayout(this);
@@ -109,6 +119,9 @@ TObjList::TObjList(QWidget* parent) : QWidget(parent) {
     connect(tree_, &QTreeWidget::currentItemChanged, this, &TObjList::currentChanged);
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) { doubleClicked(item); });
     connect(tree_, &QTreeWidget::customContextMenuRequested, this, &TObjList::showPopup);
+    connect(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+        if (item && item->parent() && item == LastDblClicked) emit EditorWanted();
+    });
     layout->addWidget(tree_, 1);
 
     auto* label = new QLabel(QStringLiteral("Object Color:"), this);
@@ -228,6 +241,7 @@ void TObjList::currentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previou
     }
     LastDblClicked = current;
     emit NodeActivated(current);
+    if (tree_->ByMouse) emit EditorWanted();
 }
 
 void TObjList::doubleClicked(QTreeWidgetItem* item) {

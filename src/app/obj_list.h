@@ -25,8 +25,12 @@ class TObjTree : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
     std::function<void(QTreeWidgetItem* source, QTreeWidgetItem* target)> OnDropNode;
+    // The last selection came from the mouse (not from the arrow keys).
+    bool ByMouse = false;
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
 };
@@ -86,6 +90,9 @@ public:
 signals:
     // A child node was double-clicked or became the selected one.
     void NodeActivated(QTreeWidgetItem* item);
+    // The author chose a node with the mouse or Enter: its editor may take
+    // the keyboard.
+    void EditorWanted();
     void NewStructureRequested();
     void NewTextRequested();
     void NewMaskRequested();

@@ -70,6 +70,10 @@ TProblemEditing::TProblemEditing(const Controls& controls, QObject* parent) : QO
     list->SetGramolGrid(c_.grid);
     list->OnChanging = [this](QTreeWidgetItem* from, QTreeWidgetItem* to) { return confirmSwitch(from, to); };
     connect(list, &TObjList::NodeActivated, this, &TProblemEditing::LoadNode);
+    connect(list, &TObjList::EditorWanted, this, [this] {
+        if (onTextPage() && textNode_) c_.textPage->Editor()->setFocus();
+        else if (onStructurePage() && structureNode_) c_.grid->setFocus();
+    });
     connect(list, &TObjList::NewStructureRequested, this, &TProblemEditing::NewStructure);
     connect(list, &TObjList::NewTextRequested, this, &TProblemEditing::NewText);
     connect(list, &TObjList::NewMaskRequested, this, &TProblemEditing::NewStructureMask);
@@ -156,6 +160,11 @@ void TProblemEditing::Begin(const QString& fileName) {
         status(QStringLiteral("Some masks of this problem could not be read from ") +
                QDir::toNativeSeparators(QString::fromStdString(addin.string())));
     rebuildList();
+    c_.objList->RootNode(TObjList::kStructures)->setExpanded(true);
+    c_.objList->RootNode(TObjList::kTexts)->setExpanded(true);
+    c_.objList->RootNode(TObjList::kMasks)->setExpanded(true);
+    status(QStringLiteral("Click an object in the list to edit it; Graph shows the dialog graph; the list's right-click "
+                          "menu makes new objects and masks."));
     if (c_.taskObjects) {
         c_.taskObjects->exists = [this](bool text, const QString& id) { return objectExists(text, id); };
         c_.taskObjects->create = [this](bool text, const QString& id) { createObject(text, id, true); };
@@ -215,9 +224,45 @@ void TProblemEditing::resetUndo() {
 // ---- Loading ----
 
 bool TProblemEditing::confirmSwitch(QTreeWidgetItem*, QTreeWidgetItem*) {
-    const bool modified = (onTextPage() && textNode_ && c_.textPage->Editor()->Modified()) ||
-                          (onStructurePage() && structureNode_ && c_.grid->Model().Modified());
-    return !modified || ask(QString::fromLatin1(kMsgLooseChanges));
+    const bool text = onTextPage() && textNode_ && c_.textPage->Editor()->Modified();
+    const bool drawing = onStructurePage() && structureNode_ && c_.grid->Model().Modified();
+    if (!text && !drawing) return true;
+    if (!ask(QString::fromLatin1(kMsgLooseChanges))) return false;
+    // The changes are given up: the editor shows the object as saved again.
+    try {
+        if (text) {
+            c_.textPage->Editor()->LoadTextByName(taskPath(), windowName(textNode_->text(0)));
+            c_.textPage->Refresh();
+            textUndo_->Reset();
+        } else {
+            loadDrawing(structureNode_);
+            gridUndo_->Reset();
+        }
+    } catch (const std::exception&) {
+        // What cannot be read again is shown as the next load leaves it.
+    }
+    UpdateSave();
+    return true;
+}
+
+void TProblemEditing::loadDrawing(QTreeWidgetItem* item) {
+    const QString name = item->text(0);
+    if (TObjList::RootOf(item) == TObjList::kMasks) {
+        if (TStructureMaskBlock* mask = maskOf(name); mask && !mask->Mask.empty()) {
+            storage::ByteReader reader(mask->Mask);
+            c_.grid->Model().LoadFromStream(reader);
+        } else {
+            c_.grid->Clear();
+        }
+    } else {
+        const std::string stored = windowName(name);
+        const storage::ObjectLocation where = storage::FindObject(taskPath(), stored);
+        if (where.kind != storage::kDisplayStructure && where.kind != storage::kDisplayPicture)
+            throw std::runtime_error("There is no drawing " + stored + " in the task file.");
+        c_.grid->Model().LoadAnswerFile(taskPath(), where.firstBlock);
+    }
+    c_.grid->Model().SetModified(false);
+    c_.grid->viewport()->update();
 }
 
 void TProblemEditing::LoadNode(QTreeWidgetItem* item) {
@@ -233,10 +278,7 @@ void TProblemEditing::LoadNode(QTreeWidgetItem* item) {
             c_.grid->SetIsGraph(graph);
             c_.tools->SetNodeTypesVisible(graph);
             structureNode_ = nullptr;
-            const storage::ObjectLocation where = storage::FindObject(taskPath(), stored);
-            if (where.kind != storage::kDisplayStructure && where.kind != storage::kDisplayPicture)
-                throw std::runtime_error("There is no drawing " + stored + " in the task file.");
-            c_.grid->Model().LoadAnswerFile(taskPath(), where.firstBlock);
+            loadDrawing(item);
             structureNode_ = item;
             c_.pages->setCurrentWidget(c_.pageStrEditor);
             break;
@@ -259,14 +301,7 @@ void TProblemEditing::LoadNode(QTreeWidgetItem* item) {
             c_.tools->SetNodeTypesVisible(false);
             structureNode_ = item;
             c_.pages->setCurrentWidget(c_.pageStrEditor);
-            if (TStructureMaskBlock* mask = maskOf(name); mask && !mask->Mask.empty()) {
-                storage::ByteReader reader(mask->Mask);
-                c_.grid->Model().LoadFromStream(reader);
-            } else {
-                c_.grid->Clear();
-            }
-            c_.grid->Model().SetModified(false);
-            c_.grid->viewport()->update();
+            loadDrawing(item);
             break;
         }
         default: return;

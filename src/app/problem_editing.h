@@ -128,6 +128,8 @@ public:
 
 private:
     bool confirmSwitch(QTreeWidgetItem* from, QTreeWidgetItem* to);
+    // The object of a structure or mask node into the grid, not modified.
+    void loadDrawing(QTreeWidgetItem* item);
     bool createObject(bool text, const QString& typed, bool quiet = false);
     bool saveEmptyDrawing(const std::string& name, bool quiet);
     void rebuildList();

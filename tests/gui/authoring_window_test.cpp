@@ -493,6 +493,17 @@ private slots:
         a.select(TObjList::kStructures, "2");
         QCOMPARE(a.editing().StructureNode()->text(0), QStringLiteral("2"));
         QVERIFY(!w.Action("btnSave")->isEnabled());
+        // Changes given up are gone: the text shows as saved, Close asks nothing.
+        a.select(TObjList::kTexts, "1");
+        const auto saved = w.pageTxtEditor()->Editor()->Model().Items();
+        QTest::keyClicks(w.pageTxtEditor()->Editor(), "zz");
+        a.select(TObjList::kStructures, "1");
+        QVERIFY(!a.editing().HasUnsavedChanges());
+        QVERIFY(w.pageTxtEditor()->Editor()->Model().Items() == saved);
+        messages.messages.clear();
+        w.CloseProblem();
+        QVERIFY(!w.ProblemOpen());
+        QVERIFY(messages.messages.empty());
     }
 
     // The grid's double click on a data vertex loads that object; selecting
