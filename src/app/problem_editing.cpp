@@ -107,13 +107,18 @@ bool TProblemEditing::onTextPage() const { return c_.pages->currentWidget() == c
 
 void TProblemEditing::NewCommand() {
     c_.grid->SetUseMask(false);
-    QFileDialog* dialog = problemDialog(c_.window, QFileDialog::AcceptSave, "SaveDialog1");
-    dialog->setWindowTitle(QStringLiteral("New Problem"));
+    if (const std::optional<QString> name = chooseProblem(true)) NewProblem(*name);
+}
+
+std::optional<QString> TProblemEditing::chooseProblem(bool create) {
+    QFileDialog* dialog = problemDialog(c_.window, create ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen,
+                                        create ? "SaveDialog1" : "OpenForEditingDialog");
+    dialog->setWindowTitle(create ? QStringLiteral("New Problem") : QStringLiteral("Open for Editing"));
     dialog->setDirectory(QDir::currentPath());
-    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
-    const QString name = chosen ? dialog->selectedFiles().first() : QString();
+    std::optional<QString> name;
+    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) name = dialog->selectedFiles().first();
     delete dialog;
-    if (chosen) NewProblem(name);
+    return name;
 }
 
 bool TProblemEditing::NewProblem(const QString& fileName) {
@@ -134,15 +139,10 @@ bool TProblemEditing::NewProblem(const QString& fileName) {
 
 void TProblemEditing::OpenForEditingCommand() {
     c_.grid->SetUseMask(false);
-    QFileDialog* dialog = problemDialog(c_.window, QFileDialog::AcceptOpen, "OpenForEditingDialog");
-    dialog->setWindowTitle(QStringLiteral("Open for Editing"));
-    dialog->setDirectory(QDir::currentPath());
-    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
-    const QString name = chosen ? dialog->selectedFiles().first() : QString();
-    delete dialog;
-    if (!chosen) return;
-    if (BeginEditing) BeginEditing(name);
-    else Begin(name);
+    const std::optional<QString> name = chooseProblem(false);
+    if (!name) return;
+    if (BeginEditing) BeginEditing(*name);
+    else Begin(*name);
 }
 
 void TProblemEditing::Begin(const QString& fileName) {

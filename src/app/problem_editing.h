@@ -127,6 +127,8 @@ public:
     void UpdateSave();
 
 private:
+    // The file dialog of New ("New Problem") or Open for Editing.
+    std::optional<QString> chooseProblem(bool create);
     bool confirmSwitch(QTreeWidgetItem* from, QTreeWidgetItem* to);
     // The object of a structure or mask node into the grid, not modified.
     void loadDrawing(QTreeWidgetItem* item);

@@ -15,6 +15,7 @@
 #include "grid/widgets/tools_frame.h"
 #include "storage/task_file.h"
 #include "text/widgets/new_editor.h"
+#include "grid_input.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -24,10 +25,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
-#include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -36,52 +35,14 @@ using app::TGrAMolForm;
 using app::TObjList;
 using grid::TGramolGrid;
 using test::MessageRecorder;
+using namespace vexlon::test;
 
 namespace {
-
-QWidget* vp(TGramolGrid* g) { return g->viewport(); }
-QPoint centre(TGramolGrid* g, int c, int r) { return g->CellRect(c, r).center(); }
-
-void mouse(TGramolGrid* g, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(pos), QPointF(vp(g)->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(vp(g), &e);
-}
-void click(TGramolGrid* g, int c, int r) {
-    mouse(g, QEvent::MouseButtonPress, centre(g, c, r), Qt::LeftButton, Qt::LeftButton);
-    mouse(g, QEvent::MouseButtonRelease, centre(g, c, r), Qt::LeftButton, Qt::NoButton);
-}
-void drag(TGramolGrid* g, int c1, int r1, int c2, int r2) {
-    mouse(g, QEvent::MouseButtonPress, centre(g, c1, r1), Qt::LeftButton, Qt::LeftButton);
-    const int steps = std::max(std::abs(c2 - c1), std::abs(r2 - r1));
-    for (int s = 1; s <= steps; ++s)
-        mouse(g, QEvent::MouseMove, centre(g, c1 + (c2 - c1) * s / steps, r1 + (r2 - r1) * s / steps), Qt::NoButton,
-              Qt::LeftButton);
-    mouse(g, QEvent::MouseButtonRelease, centre(g, c2, r2), Qt::LeftButton, Qt::NoButton);
-}
-void doubleClick(TGramolGrid* g, QPoint pos) {
-    mouse(g, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
-    mouse(g, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
-    mouse(g, QEvent::MouseButtonDblClick, pos, Qt::LeftButton, Qt::LeftButton);
-    mouse(g, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
-}
-
-template <class Dialog, class F>
-void whenModal(F answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(d);
-        }
-    });
-    timer->start();
-}
 
 // Drives the window as an author does: palette buttons, clicks, drags, keys.
 struct Author {
     TGrAMolForm& w;
+    Author(TGrAMolForm& window) : w(window) {}
     TGramolGrid* g() { return w.GraMolGrid1(); }
     grid::TfrmTools* tools() { return w.frmTools(); }
     app::TProblemEditing& editing() { return w.Editing(); }
@@ -165,6 +126,19 @@ struct Author {
     }
 };
 
+// A window in a private runtime folder, its message boxes answered.
+struct Session {
+    test::RuntimeCopy copy;
+    MessageRecorder messages;
+    TGrAMolForm w{copy.folder()};
+    Author a{w};
+    explicit Session(bool answer = true, bool shown = false) : messages(answer) {
+        if (!shown) return;
+        w.resize(1200, 900);
+        w.show();
+    }
+};
+
 QString cli() { return QStringLiteral(VEXLON_CLI); }
 
 int runCli(const QStringList& args, QString* out = nullptr) {
@@ -189,12 +163,8 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void makesAProblemAndSolvesIt() {
-        test::RuntimeCopy copy;
-        MessageRecorder messages;
-        TGrAMolForm w(copy.folder());
-        w.resize(1200, 900);
-        w.show();
-        Author a{w};
+        Session session(true, true);
+        auto& [copy, messages, w, a] = session;
         const QString file = copy.file("made.str");
         const std::filesystem::path task = file.toStdString();
 
@@ -330,10 +300,8 @@ private slots:
     // Names typed with blanks around them are stored without; a name that
     // cannot be a record name is refused with the reason.
     void newObjectNames() {
-        test::RuntimeCopy copy;
-        MessageRecorder messages;
-        TGrAMolForm w(copy.folder());
-        Author a{w};
+        Session session;
+        auto& [copy, messages, w, a] = session;
         const QString file = copy.file("named.str");
         QVERIFY(a.editing().NewProblem(file));
         QStringList typed = {"  7 ", " T1", "A B", "7"};
@@ -357,10 +325,8 @@ private slots:
     }
 
     void masksAndClose() {
-        test::RuntimeCopy copy;
-        MessageRecorder messages;
-        TGrAMolForm w(copy.folder());
-        Author a{w};
+        Session session;
+        auto& [copy, messages, w, a] = session;
         const QString file = copy.file("glycine-zwitterion.str");
         const auto addin = app::AddinFileName(file.toStdString());
         QVERIFY(w.BeginEditing(file));
@@ -418,10 +384,8 @@ private slots:
     }
 
     void removingObjects() {
-        test::RuntimeCopy copy;
-        MessageRecorder messages;
-        TGrAMolForm w(copy.folder());
-        Author a{w};
+        Session session;
+        auto& [copy, messages, w, a] = session;
         const QString file = copy.file("markovnikov.str");
         const std::string task = file.toStdString();
         QVERIFY(w.BeginEditing(file));
@@ -451,10 +415,8 @@ private slots:
     // An object the task file no longer holds (changed behind the window)
     // is marked and cannot be selected until the list is rebuilt.
     void anObjectThatFailsToLoad() {
-        test::RuntimeCopy copy;
-        MessageRecorder messages;
-        TGrAMolForm w(copy.folder());
-        Author a{w};
+        Session session;
+        auto& [copy, messages, w, a] = session;
         const QString file = copy.file("markovnikov.str");
         QVERIFY(w.BeginEditing(file));
         a.select(TObjList::kStructures, "1");
@@ -474,10 +436,8 @@ private slots:
     }
 
     void switchingAsksBeforeChangesAreLost() {
-        test::RuntimeCopy copy;
-        MessageRecorder messages(false);
-        TGrAMolForm w(copy.folder());
-        Author a{w};
+        Session session(false);
+        auto& [copy, messages, w, a] = session;
         QVERIFY(w.BeginEditing(copy.file("markovnikov.str")));
         a.select(TObjList::kStructures, "1");
         a.type(20, 20, "Br");
@@ -509,12 +469,8 @@ private slots:
     // The grid's double click on a data vertex loads that object; selecting
     // "+++" shows the node buttons.
     void dataVerticesOpenTheirObjects() {
-        test::RuntimeCopy copy;
-        MessageRecorder messages;
-        TGrAMolForm w(copy.folder());
-        w.resize(1200, 900);
-        w.show();
-        Author a{w};
+        Session session(true, true);
+        auto& [copy, messages, w, a] = session;
         QVERIFY(w.BeginEditing(copy.file("markovnikov.str")));
         w.Action("miLoadGraph")->trigger();
         QVERIFY(a.tools()->NodeTypesVisible());
@@ -551,11 +507,8 @@ private slots:
     }
 
     void undoInBothEditors() {
-        test::RuntimeCopy copy;
-        MessageRecorder messages;
-        TGrAMolForm w(copy.folder());
-        w.show();
-        Author a{w};
+        Session session(true, true);
+        auto& [copy, messages, w, a] = session;
         QVERIFY(w.BeginEditing(copy.file("markovnikov.str")));
         QVERIFY(w.Editing().EditMenu()->menuAction()->isVisible());
         QAction* undo = w.findChild<QAction*>("miUndo");
