@@ -163,8 +163,7 @@ void TProblemEditing::Begin(const QString& fileName) {
     c_.objList->RootNode(TObjList::kStructures)->setExpanded(true);
     c_.objList->RootNode(TObjList::kTexts)->setExpanded(true);
     c_.objList->RootNode(TObjList::kMasks)->setExpanded(true);
-    status(QStringLiteral("Click an object in the list to edit it; Graph shows the dialog graph; the list's right-click "
-                          "menu makes new objects and masks."));
+    status(QStringLiteral("Click an object in the list to edit it; Graph shows the dialog graph."));
     if (c_.taskObjects) {
         c_.taskObjects->exists = [this](bool text, const QString& id) { return objectExists(text, id); };
         c_.taskObjects->create = [this](bool text, const QString& id) { createObject(text, id, true); };

@@ -2,6 +2,7 @@
 
 #include "text/widgets/new_editor.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -30,9 +31,9 @@ TTextEditorPage::TTextEditorPage(QWidget* parent) : QWidget(parent) {
         return b;
     };
     superscript_ = button("btnSuperscript", "Superscript", "Type raised characters; raises the selection (Ctrl+Up)", true);
-    superscript_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+
     subscript_ = button("btnSubscript", "Subscript", "Type lowered characters; lowers the selection (Ctrl+Down)", true);
-    subscript_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+
     showSpaces_ = button("btnShowSpaces", "Show Spaces", "Show blanks as dots", true);
     preview_ = button("btnPreview", "Switch To Preview/Edit", "See the text as the student sees it, or edit it again", false);
     bar->addSpacing(12);
@@ -64,6 +65,15 @@ TTextEditorPage::TTextEditorPage(QWidget* parent) : QWidget(parent) {
         if (editor_->State() == text::esEdit) editor_->SetShowSpaces(on);
     });
     connect(preview_, &QPushButton::clicked, this, &TTextEditorPage::TogglePreview);
+    // The keys switch at once (a button's own shortcut would wait for its
+    // click animation, and the next key typed would miss the level).
+    for (auto [button, key] : {std::pair{superscript_, Qt::Key_Up}, std::pair{subscript_, Qt::Key_Down}}) {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(Qt::CTRL | key));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, button, [b = button] { b->toggle(); });
+        addAction(action);
+    }
     connect(mark_, &QLineEdit::editingFinished, this, &TTextEditorPage::ApplyMark);
     connect(editor_, &TNewEditor::OnCursorChange, this, [this](text::TEditorIndex level) {
         QSignalBlocker up(superscript_), down(subscript_);

@@ -565,11 +565,22 @@ private slots:
         redo->trigger();
         QCOMPARE(editor->Model().Items().size(), before.size() + 6);
         QVERIFY(editor->Modified());
-        // The keys reach the window's actions from the editor.
+        // Ctrl+Down types lowered characters at once, Ctrl+Down again normal ones.
+        QTest::keyClick(editor, Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClicks(editor, "2");
+        QTest::keyClick(editor, Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClicks(editor, "3");
+        const auto& items = editor->Model().Items();
+        const size_t at = editor->Model().CursorIndex();
+        QCOMPARE(int(items[at - 2].Index), int(text::eiDown));
+        QCOMPARE(int(items[at - 1].Index), int(text::eiNormal));
+        const auto typed = editor->Model().Items();
+        // The keys reach the window's actions from the editor; the typing
+        // joined the run it continued.
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(editor->Model().Items() == before);
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(editor->Model().Items().size(), before.size() + 6);
+        QVERIFY(editor->Model().Items() == typed);
         // Saved: the saved text is the one without changes.
         a.save();
         QTest::keyClicks(editor, "y");
