@@ -45,8 +45,11 @@ class TfrmConstants;
 
 namespace vexlon::app {
 
+class TObjList;
 class TPageControl;
 class TSpectrumMedia;
+class TProblemEditing;
+class TTextEditorPage;
 class TPanePlacement;
 class THelpWindow;
 class TResultsForm;
@@ -118,6 +121,14 @@ public:
     // Objects of the problem open for editing, when there is one.
     grid::TaskObjectHooks TaskObjects;
 
+    // Editing: the object list, the "Text Editor" page and the commands.
+    TObjList* frmObjList() const { return objList_; }
+    TTextEditorPage* pageTxtEditor() const { return textPage_; }
+    TProblemEditing& Editing() { return *editing_; }
+    // Opens `fileName` for editing (Open for Editing, New); false when the
+    // problem open now was kept.
+    bool BeginEditing(const QString& fileName);
+
     // The commands.
     void OpenCommand();
     // Opens `fileName` for solving as if it had been chosen in the open
@@ -158,6 +169,7 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildStatusBar();
+    void buildEditing();
     void wireAdapter(bool on);
     void modeSwitch(bool open);
     void placePanes();
@@ -215,6 +227,9 @@ private:
     QFileDialog* openAnswer_ = nullptr;
     QFileDialog* saveAnswer_ = nullptr;
     QLabel* statusPanels_[StatusPanels::kPanelCount] = {};
+    TObjList* objList_ = nullptr;
+    TTextEditorPage* textPage_ = nullptr;
+    TProblemEditing* editing_ = nullptr;
     QPointer<THelpWindow> help_;
     options::TfrmOptions* options_ = nullptr;
     options::TfrmOptionsLook* look_ = nullptr;
