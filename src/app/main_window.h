@@ -32,6 +32,10 @@ class TfrmConditions;
 namespace vexlon::results {
 class TDMResults;
 }
+namespace vexlon::parts {
+class TMovingObjectDM;
+class TFragmentsGUI;
+}
 namespace vexlon::reference {
 class TElementsData;
 class TfrmPeriodicTable;
@@ -103,6 +107,10 @@ public:
     TResultsForm* ResultsForm() const { return resultsForm_; }
     // Results: the Professor's Database window, modally.
     void ShowResults();
+    // The parts database behind "Parts", "Add To Database" and the ring
+    // buttons; makes its window. None turns those off.
+    void SetParts(parts::TMovingObjectDM* parts);
+    parts::TFragmentsGUI* FragmentsForm() const { return fragments_; }
 
     // Objects of the problem open for editing, when there is one.
     grid::TaskObjectHooks TaskObjects;
@@ -161,6 +169,8 @@ private:
     std::unique_ptr<TTestThread> runner_;
     results::TDMResults* results_ = nullptr;
     TResultsForm* resultsForm_ = nullptr;
+    parts::TMovingObjectDM* parts_ = nullptr;
+    parts::TFragmentsGUI* fragments_ = nullptr;
 
     QString taskFileName_;
     bool solving_ = false;
