@@ -73,7 +73,11 @@ int cmdRender(const Args& a) {
     }
 
     // Fonts need a GUI application; without a display it runs offscreen.
+    // Qt's notes about the session are not the command's output.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << msg.toStdString() << "\n";
+    });
     int argc = 1;
     char program[] = "vexlon-cli";
     char* argv[] = {program, nullptr};
