@@ -93,7 +93,9 @@ TFragmentsGUI::TFragmentsGUI(TMovingObjectDM& dm, QWidget* parent) : QDialog(par
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->setColumnWidth(0, grid_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14);
+    grid_->setWordWrap(false);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->setColumnWidth(0, grid_->fontMetrics().horizontalAdvance(QStringLiteral("CYCLOHEXANE00")));
     grid_->installEventFilter(this);
     leftLayout->addWidget(grid_, 1);
 
@@ -145,6 +147,8 @@ TFragmentsGUI::TFragmentsGUI(TMovingObjectDM& dm, QWidget* parent) : QDialog(par
     splitter->addWidget(preview_);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
+    // Room for both columns of the list; the preview takes the rest.
+    splitter->setSizes({grid_->columnWidth(0) * 2 + 20, 300});
     layout->addWidget(splitter, 1);
 
     auto* bottom = new QHBoxLayout();

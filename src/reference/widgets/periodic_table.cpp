@@ -180,6 +180,8 @@ QPushButton* TfrmPeriodicTable::neighbour(QPushButton* from, int dRow, int dCol)
 
 bool TfrmPeriodicTable::eventFilter(QObject* watched, QEvent* event) {
     auto* button = qobject_cast<QPushButton*>(watched);
+    // The keyboard browses: the focused element is shown, Enter picks it.
+    if (button && event->type() == QEvent::FocusIn) ShowElement(button->text().trimmed());
     if (button && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         int dRow = 0, dCol = 0;
