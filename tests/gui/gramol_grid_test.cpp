@@ -87,20 +87,7 @@ void shot(QWidget* w, const QString& name) {
     if (!dir.isEmpty()) w->grab().save(dir + "/" + name + ".png");
 }
 
-// Answers the next modal dialog once it is up.
-template <class Dialog, class F>
-void whenModal(F answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(d);
-        }
-    });
-    timer->start();
-}
+using test::whenModal;
 
 } // namespace
 

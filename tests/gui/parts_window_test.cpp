@@ -23,20 +23,7 @@ using parts::TFragmentsGUI;
 
 namespace {
 
-// Answers the next modal dialog of that class once it is up.
-template <class Dialog, class F>
-void whenModal(F answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(d);
-        }
-    });
-    timer->start();
-}
+using test::whenModal;
 
 void enterName(const QString& name) {
     whenModal<grid::Tfrm_IDEnter>([name](grid::Tfrm_IDEnter* d) {
