@@ -87,7 +87,7 @@ void shot(QWidget* w, const QString& name) {
     if (!dir.isEmpty()) w->grab().save(dir + "/" + name + ".png");
 }
 
-using test::whenModal;
+using vexlon::test::whenModal;
 
 } // namespace
 
