@@ -52,7 +52,7 @@ QString ButtonStyle(const ElementGroup* group, int fontPixels) {
                           " color: %3; border: 1px solid %4; border-radius: 3px; font-weight: bold;"
                           " font-size: %5px; padding: 0px; }"
                           "QPushButton:hover { border: 2px solid black; }"
-                          "QPushButton:focus { border: 3px solid #0030c0; }"
+                          "QPushButton:focus { border: 3px solid black; }"
                           "QPushButton:pressed { background: %2; }")
         .arg(base.lighter(150).name(), base.name(), text.name(), base.darker(160).name())
         .arg(fontPixels);
