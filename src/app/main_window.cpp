@@ -9,6 +9,8 @@
 #include "app/spectrum_media.h"
 #include "app/pane_placement.h"
 #include "app/results_form.h"
+#include "parts/widgets/fragments_gui.h"
+#include "parts/widgets/parts_commands.h"
 #include "reference/elements_data.h"
 #include "reference/widgets/periodic_table.h"
 #include "results/dm_results.h"
@@ -233,8 +235,11 @@ void TGrAMolForm::buildEditorPage() {
     add(QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), [this] { grid_->CommandCut(); });
     add(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { grid_->CommandCopy(); });
     add(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), [this] { grid_->CommandPaste(); });
-    QAction* addToDb = gridPopup_->addAction(QStringLiteral("Add To Database"));
-    addToDb->setEnabled(false); // the parts database comes with its own window
+    QAction* addToDb = add(QStringLiteral("Add To Database"), QKeySequence(), [this] {
+        if (parts_) parts::AddToDatabase(this, *grid_, *parts_, *fragments_);
+    });
+    addToDb->setObjectName(QStringLiteral("miAddToDatabase"));
+    addToDb->setEnabled(false); // with the parts database (SetParts)
     grid_->SetPopupMenu(gridPopup_);
 
     // Looking at a page stops a playing film.
@@ -371,6 +376,16 @@ void TGrAMolForm::ShowResults() {
     if (resultsForm_) resultsForm_->exec();
 }
 
+void TGrAMolForm::SetParts(parts::TMovingObjectDM* parts) {
+    parts_ = parts;
+    delete fragments_;
+    fragments_ = parts ? new parts::TFragmentsGUI(*parts, this) : nullptr;
+    tools_->PartLoader = grid::RingTemplate;
+    if (parts) tools_->PartLoader = [parts](const std::string& name) { return parts->LoadPart(name); };
+    Action(QStringLiteral("miAddToDatabase"))->setEnabled(parts != nullptr);
+    Action(QStringLiteral("btnFragments"))->setEnabled(problemOpen_ && parts);
+}
+
 QAction* TGrAMolForm::Action(const QString& name) const { return findChild<QAction*>(name); }
 
 THelpWindow* TGrAMolForm::HelpWindow() const { return help_.data(); }
@@ -420,7 +435,9 @@ void TGrAMolForm::buildActions() {
         {"btnAnalyze", "Analyze", {}, [this] { Analyze(false); }, "Analyze Answer"},
         {"btnHint", "Hint", {}, [this] { Hint(); }, "Show Hint"},
         {"btnResults", "Results", {}, [this] { ShowResults(); }, "Show Results"},
-        {"btnFragments", "Parts", {}, {}, "Show Parts Database"},
+        {"btnFragments", "Parts", {}, [this] {
+             if (parts_) parts::PlaceChosenPart(*fragments_, *parts_, *tools_);
+         }, "Show Parts Database"},
     };
     for (const Item& item : items) {
         auto* a = new QAction(QString::fromLatin1(item.caption), this);
@@ -434,8 +451,9 @@ void TGrAMolForm::buildActions() {
         // enables them.
         if (!item.key.isEmpty()) addAction(a);
     }
-    // Results come on with the results data (SetResults).
+    // Results and parts come on with their data (SetResults, SetParts).
     Action(QStringLiteral("btnResults"))->setEnabled(false);
+    Action(QStringLiteral("btnFragments"))->setEnabled(false);
     gridLines_ = new QAction(QStringLiteral("&Grid lines"), this);
     gridLines_->setObjectName(QStringLiteral("miGridLines"));
     gridLines_->setCheckable(true);
@@ -592,6 +610,7 @@ void TGrAMolForm::modeSwitch(bool open) {
                              "miSelectBond", "miNewBond", "miEnterSymbol", "miTools"})
         Action(QString::fromLatin1(name))->setEnabled(open);
     tools_->SetNodeTypesVisible(false);
+    Action(QStringLiteral("btnFragments"))->setEnabled(open && parts_);
     for (const char* name : {"miOpen", "btnOpen", "btnOpenWithEdit", "miOpenForEditing"})
         Action(QString::fromLatin1(name))->setEnabled(!open);
     for (const char* name : {"miAnalyze", "btnAnalyze", "btnHint"})

@@ -33,6 +33,10 @@ class TfrmConditions;
 namespace vexlon::results {
 class TDMResults;
 }
+namespace vexlon::parts {
+class TMovingObjectDM;
+class TFragmentsGUI;
+}
 namespace vexlon::options {
 class TfrmOptions;
 class TfrmOptionsLook;
@@ -117,6 +121,10 @@ public:
     TResultsForm* ResultsForm() const { return resultsForm_; }
     // Results: the Professor's Database window, modally.
     void ShowResults();
+    // The parts database behind "Parts", "Add To Database" and the ring
+    // buttons; makes its window. None turns those off.
+    void SetParts(parts::TMovingObjectDM* parts);
+    parts::TFragmentsGUI* FragmentsForm() const { return fragments_; }
 
     // Objects of the problem open for editing, when there is one.
     grid::TaskObjectHooks TaskObjects;
@@ -189,6 +197,8 @@ private:
     std::unique_ptr<TTestThread> runner_;
     results::TDMResults* results_ = nullptr;
     TResultsForm* resultsForm_ = nullptr;
+    parts::TMovingObjectDM* parts_ = nullptr;
+    parts::TFragmentsGUI* fragments_ = nullptr;
 
     QString taskFileName_;
     bool solving_ = false;

@@ -58,6 +58,7 @@ void shot(QWidget* w, const QString& name) {
     if (!dir.isEmpty()) w->grab().save(dir + "/" + name + ".png");
 }
 
+using vexlon::test::whenModal;
 
 } // namespace
 
