@@ -80,6 +80,8 @@ public:
     void ShowSpectrum(const ShownRecord& record) override;
     void PlayFilm(const ShownRecord& record, long byteOffset) override;
     void PlayMusic(const ShownRecord& record) override;
+    // Plays films when set.
+    std::function<void(const ShownRecord&, long)> OnPlayFilm;
 
 private:
     StatusBarView& bar_;

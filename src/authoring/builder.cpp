@@ -208,6 +208,12 @@ bool BuildProblem(EngineState& state, const ProblemSource& source, const std::fi
         for (const auto& t : source.texts)
             if (checkName(t.name, t.line, errors)) saveText(t);
         if (source.authors) saveText(*source.authors);
+        for (const auto& f : source.films) {
+            sink.texts.clear();
+            if (checkName(f.name, f.line, errors) &&
+                !authoring::SaveFilm(state, task, f.name, media::FilmRecordBytes(f.pairs)))
+                saveFailed(f.line, "cannot save film " + f.name);
+        }
 
         app::TAddinAccessor accessor;
         for (const auto& m : source.masks) {

@@ -144,4 +144,25 @@ bool SavePointSpectrum(EngineState& state, const std::filesystem::path& task, co
     });
 }
 
+bool SaveFilm(EngineState& state, const std::filesystem::path& task, const std::string& name,
+              const std::vector<uint8_t>& record) {
+    if (!RecordNameProblem(name).empty() || record.empty() || record[0] != 0) return false;
+    const int16_t code = NameFromString(name).code;
+    return saveWithRetry(state, task, [&](const TaskImage& image) {
+        BlockFile file;
+        file.openImage(image.bytes, image.path);
+        const int16_t tBase = SectionBases(file.readBlockAt(0)).t;
+        const auto blocks = static_cast<int16_t>((record.size() + kBlockSize - 1) / kBlockSize);
+        AddResult added = AddRecord(state, file, tBase, code, blocks);
+        if (!added.ok) return false;
+        for (int16_t b = 0; b < blocks; ++b) {
+            Block block;
+            for (size_t i = 0; i < kBlockSize && b * kBlockSize + i < record.size(); ++i)
+                block.bytes[i] = record[b * kBlockSize + i];
+            file.writeBlockAt(add16(added.firstBlock, b), block);
+        }
+        return true;
+    });
+}
+
 } // namespace vexlon::authoring
