@@ -156,6 +156,7 @@ int cmdFilm(const Args& a) {
     const grid::CellGeometry& g = display.model.Geometry();
     const QSize area(g.Left(probe.c1 + 2), g.Top(probe.r1 + 2));
     std::vector<std::string> files;
+    QImage last;
     auto frame = [&] {
         QImage image(area, QImage::Format_RGB32);
         image.fill(Qt::white);
@@ -165,6 +166,9 @@ int cmdFilm(const Args& a) {
             options.font = grid::GridFont(2);
             grid::PaintGrid(p, display.model, QRect(QPoint(0, 0), area), QPoint(0, 0), options);
         }
+        // A step that drew the same picture again shows nothing new.
+        if (image == last) return;
+        last = image;
         char number[16];
         std::snprintf(number, sizeof number, "frame-%03zu.png", files.size() + 1);
         const std::string file = (std::filesystem::path(dir) / number).string();
