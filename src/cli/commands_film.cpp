@@ -16,6 +16,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <iostream>
 
@@ -31,7 +32,7 @@ class FrameDisplay : public EngineDisplay {
 public:
     grid::GridModel model;
     bool changed = false;
-    int c1 = 0, r1 = 0; // the furthest cell used
+    int c0 = INT_MAX, r0 = INT_MAX, c1 = 0, r1 = 0; // the cells used
 
     void SetCell(int x, int y, int gridCode, int colorIndex) override {
         if (!model.InGrid(x, y)) return;
@@ -71,7 +72,7 @@ public:
 private:
     void used(int x, int y) {
         changed = true;
-        c1 = std::max(c1, x), r1 = std::max(r1, y);
+        c0 = std::min(c0, x), r0 = std::min(r0, y), c1 = std::max(c1, x), r1 = std::max(r1, y);
     }
 };
 
@@ -154,7 +155,10 @@ int cmdFilm(const Args& a) {
     display.model.SetGridSize(2);
     display.model.SetReadonly(true);
     const grid::CellGeometry& g = display.model.Geometry();
-    const QSize area(g.Left(probe.c1 + 2), g.Top(probe.r1 + 2));
+    // One cell of margin around what the film draws.
+    const int c0 = std::max(0, std::min(probe.c0, probe.c1) - 1), r0 = std::max(0, std::min(probe.r0, probe.r1) - 1);
+    const QPoint origin(g.Left(c0), g.Top(r0));
+    const QSize area(g.Left(probe.c1 + 2) - origin.x(), g.Top(probe.r1 + 2) - origin.y());
     std::vector<std::string> files;
     QImage last;
     auto frame = [&] {
@@ -164,7 +168,7 @@ int cmdFilm(const Args& a) {
             QPainter p(&image);
             grid::GridPaintOptions options;
             options.font = grid::GridFont(2);
-            grid::PaintGrid(p, display.model, QRect(QPoint(0, 0), area), QPoint(0, 0), options);
+            grid::PaintGrid(p, display.model, QRect(QPoint(0, 0), area), origin, options);
         }
         // A step that drew the same picture again shows nothing new.
         if (image == last) return;
