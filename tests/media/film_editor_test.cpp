@@ -1,5 +1,6 @@
 #include "engine_fixture.h"
 #include "film_fixture.h"
+#include "picture_builder.h"
 #include "media/film_editor.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,7 @@ using test::Named;
 
 namespace {
 
-PictureItem item(int code, int colour, int x, int y) {
-    PictureItem it;
-    it.Code = static_cast<int16_t>(code);
-    it.ColorIndex = static_cast<int16_t>(colour);
-    it.X = static_cast<int16_t>(x);
-    it.Y = static_cast<int16_t>(y);
-    return it;
-}
+PictureItem item(int code, int colour, int x, int y) { return test::Item(code, x, y, colour); }
 
 struct EditorFixture : ::testing::Test {
     test::RecordingEngine engine;

@@ -1,5 +1,6 @@
 #include "engine_fixture.h"
 #include "film_fixture.h"
+#include "picture_builder.h"
 #include "media/film_editor.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,8 @@ using test::Named;
 
 namespace {
 
-PictureItem item(int code, int x, int y, int colour = 2) {
-    PictureItem it;
-    it.Code = static_cast<int16_t>(code);
-    it.ColorIndex = static_cast<int16_t>(colour);
-    it.X = static_cast<int16_t>(x);
-    it.Y = static_cast<int16_t>(y);
-    return it;
-}
+using test::Item;
+constexpr auto item = [](int code, int x, int y) { return Item(code, x, y); };
 
 // C-C=O on row 20 from column 50 (short bonds), with a long bond from the
 // first C down to an N on row 23, and a lone Cl far away.

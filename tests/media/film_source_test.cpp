@@ -1,3 +1,4 @@
+#include "built_library.h"
 #include "authoring/builder.h"
 #include "authoring/lint.h"
 #include "authoring/problem_source.h"
@@ -16,13 +17,6 @@ using namespace vexlon;
 using namespace vexlon::authoring;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A problem whose correct answer shows a film; the film reads picture P
 // and text 5 of the task by name.
@@ -61,30 +55,9 @@ Shown by the film.
 H-Br
 )";
 
-struct SourceFixture : ::testing::Test {
-    test::TempDir dir;
-    storage::EngineState state{dir.path()};
-    std::filesystem::path library = dir / "SYSTEM.BIB";
-    void SetUp() override {
-        std::vector<SourceError> errors;
-        ProblemSource src = ParseProblemSource(readFile(VEXLON_DATA_DIR "/system/system.vxp"), errors);
-        ASSERT_TRUE(errors.empty());
-        ASSERT_TRUE(BuildLibrary(state, src, library, errors));
-        state.SystemLibraryPath = library;
-    }
+struct SourceFixture : test::BuiltLibraryFixture {
     std::vector<SourceError> build(const std::string& film, const std::filesystem::path& out) {
-        std::vector<SourceError> errors;
-        ProblemSource src = ParseProblemSource(std::string(kProblem) + film, errors);
-        if (errors.empty()) BuildProblem(state, src, out, errors);
-        return errors;
-    }
-    std::vector<std::string> lint(const std::filesystem::path& task) {
-        storage::EngineState s(dir.path());
-        EXPECT_TRUE(storage::OpenLibraries(s, library));
-        std::vector<std::string> out;
-        for (const auto& f : LintTask(s, task)) out.push_back(f.what);
-        storage::CloseLibraries(s);
-        return out;
+        return BuiltLibraryFixture::build(std::string(kProblem) + film, out);
     }
 };
 
