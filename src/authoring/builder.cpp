@@ -304,7 +304,8 @@ bool BuildLibrary(EngineState& state, const ProblemSource& source, const std::fi
     for (const auto& o : objects) nk += blocksOf(o);
     for (const auto& o : fragments) nf += blocksOf(o);
     for (const auto& [t, lines] : texts) ne += storage::TextRecordLength(lines);
-    int16_t ck = catalogBlocksFor(objects.size()), ce = catalogBlocksFor(texts.size()), cf = catalogBlocksFor(fragments.size());
+    for (const auto& f : source.films) ne += FilmRecordBlocks(media::FilmRecordBytes(f.pairs).size());
+    int16_t ck = catalogBlocksFor(objects.size()), ce = catalogBlocksFor(texts.size() + source.films.size()), cf = catalogBlocksFor(fragments.size());
     if (nk + ne + nf + ck + ce + cf > 30000) errors.push_back({1, "the library would not fit 32768 blocks"});
     if (errors.size() != errorsBefore) {
         state.sink = oldSink;
@@ -324,6 +325,10 @@ bool BuildLibrary(EngineState& state, const ProblemSource& source, const std::fi
         for (const auto& [t, lines] : texts)
             if (!storage::WriteTextLines(state, lib, eBase, t->name, lines))
                 errors.push_back({t->line, "cannot write text " + t->name});
+        for (const auto& f : source.films)
+            if (checkName(f.name, f.line, errors) &&
+                !WriteFilmRecord(state, lib, eBase, storage::NameFromString(f.name).code, media::FilmRecordBytes(f.pairs)))
+                errors.push_back({f.line, "cannot write film " + f.name});
         lib.close();
         // Let the structure checks see the tables just written.
         storage::OpenLibraries(state, tmp);

@@ -2,6 +2,9 @@
 
 #include "authoring/problem_source.h"
 
+#include "storage/errors.h"
+#include "storage/task_file.h"
+
 #include <sstream>
 
 namespace vexlon::authoring {
@@ -92,6 +95,24 @@ SourceFilm ParseFilmBlock(const std::string& name, int headerLine, const std::ve
     }
     if (film.pairs.empty()) errors.push_back({headerLine, "film " + name + " has no steps"});
     return film;
+}
+
+int16_t FilmRecordBlocks(size_t bytes) {
+    return storage::checked16(static_cast<long long>((bytes + storage::kBlockSize - 1) / storage::kBlockSize));
+}
+
+bool WriteFilmRecord(storage::EngineState& state, storage::BlockFile& file, int16_t base, int16_t code,
+                     const std::vector<uint8_t>& record) {
+    const int16_t blocks = FilmRecordBlocks(record.size());
+    storage::AddResult added = storage::AddRecord(state, file, base, code, blocks);
+    if (!added.ok) return false;
+    for (int16_t b = 0; b < blocks; ++b) {
+        storage::Block block;
+        for (size_t i = 0; i < storage::kBlockSize && b * storage::kBlockSize + i < record.size(); ++i)
+            block.bytes[i] = record[b * storage::kBlockSize + i];
+        file.writeBlockAt(storage::add16(added.firstBlock, b), block);
+    }
+    return true;
 }
 
 } // namespace vexlon::authoring

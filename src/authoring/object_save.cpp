@@ -2,6 +2,7 @@
 // key block, or a picture) and a text into section T.
 #include "authoring/object_save.h"
 
+#include "authoring/film_source.h"
 #include "dialog/graph.h"
 #include "dialog/graph_load.h"
 #include "storage/errors.h"
@@ -151,17 +152,7 @@ bool SaveFilm(EngineState& state, const std::filesystem::path& task, const std::
     return saveWithRetry(state, task, [&](const TaskImage& image) {
         BlockFile file;
         file.openImage(image.bytes, image.path);
-        const int16_t tBase = SectionBases(file.readBlockAt(0)).t;
-        const auto blocks = static_cast<int16_t>((record.size() + kBlockSize - 1) / kBlockSize);
-        AddResult added = AddRecord(state, file, tBase, code, blocks);
-        if (!added.ok) return false;
-        for (int16_t b = 0; b < blocks; ++b) {
-            Block block;
-            for (size_t i = 0; i < kBlockSize && b * kBlockSize + i < record.size(); ++i)
-                block.bytes[i] = record[b * kBlockSize + i];
-            file.writeBlockAt(add16(added.firstBlock, b), block);
-        }
-        return true;
+        return WriteFilmRecord(state, file, SectionBases(file.readBlockAt(0)).t, code, record);
     });
 }
 

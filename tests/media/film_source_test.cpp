@@ -5,7 +5,10 @@
 #include "film_fixture.h"
 #include "media/film_player.h"
 #include "storage/codepage.h"
+#include "storage/errors.h"
 #include "storage/libraries.h"
+#include "storage/names.h"
+#include "storage/task_file.h"
 #include "test_util.h"
 
 #include <gtest/gtest.h>
@@ -131,4 +134,29 @@ TEST_F(SourceFixture, LintPlaysEveryFilm) {
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0], "film F1: the keys do not end with F8 (the film runs past the end of the file)");
     EXPECT_EQ(found[1], "film F1: Нет записи с таким именем");
+}
+
+TEST_F(SourceFixture, LibraryFilmPlaysFromTheSystemLibrary) {
+    // The shipped library with a film of its own, read through its catalog.
+    std::vector<SourceError> errors;
+    ProblemSource src = ParseProblemSource(
+        test::ReadWholeText(VEXLON_DATA_DIR "/system/system.vxp") + "\n[film LF]\n0 \"NO\"\n0 F8\n", errors);
+    ASSERT_TRUE(errors.empty());
+    auto withFilm = dir / "FILMS.BIB";
+    ASSERT_TRUE(BuildLibrary(state, src, withFilm, errors)) << (errors.empty() ? "" : errors[0].message);
+    state.SystemLibraryPath = withFilm;
+    ASSERT_TRUE(storage::OpenLibraries(state, withFilm));
+    storage::CatalogHit hit = storage::FindRecord(state.LibTexts, state.LibTextBase, storage::NameFromString("LF").code);
+    ASSERT_TRUE(hit.found);
+    const int16_t block = storage::add16(state.LibTextBase, hit.position);
+    storage::CloseLibraries(state);
+
+    storage::RecordingDisplay display;
+    state.Display = &display;
+    test::RecordingFilmHost host;
+    media::FilmPlayer player(state, host);
+    media::FilmReport r = player.PlayLibraryFilm(block);
+    EXPECT_EQ(r.end, media::FilmEditor::End::F8);
+    EXPECT_EQ(display.cells().size(), 2u);
+    EXPECT_EQ(host.notices, (std::vector<std::string>{"started", "Animation Finished."}));
 }
