@@ -33,6 +33,10 @@ class TfrmConditions;
 namespace vexlon::results {
 class TDMResults;
 }
+namespace vexlon::options {
+class TfrmOptions;
+class TfrmOptionsLook;
+}
 namespace vexlon::reference {
 class TElementsData;
 class TfrmPeriodicTable;
@@ -42,6 +46,7 @@ class TfrmConstants;
 namespace vexlon::app {
 
 class TPageControl;
+class TPanePlacement;
 class THelpWindow;
 class TResultsForm;
 
@@ -85,6 +90,9 @@ public:
     QFileDialog* OpenDialog1() const { return openDialog_; }
     QFileDialog* OpenAnswer() const { return openAnswer_; }
     QFileDialog* SaveAnswer() const { return saveAnswer_; }
+    options::TfrmOptions* frmOptions() const { return options_; }
+    options::TfrmOptionsLook* frmOptionsLook() const { return look_; }
+    TPanePlacement* PanePlacement() const { return panePlacement_; }
     // Actions by object name (btnOpen, btnAnalyze, ...; menu items by caption).
     QAction* Action(const QString& name) const;
     QString PanelText(int panel) const;
@@ -124,6 +132,9 @@ public:
     void LoadAnswerCommand();
     void SaveAnswerCommand();
     void ShowAbout();
+    // Options "General..." and "Look...": the settings take effect on OK.
+    void ShowOptions();
+    void ShowLook();
     void ShowHelp();
     void ShowStatus(const QString& text);
     // Error log item clicked: "Select Bond" and the grid cursor to the cell.
@@ -150,6 +161,8 @@ private:
     void wireAdapter(bool on);
     void modeSwitch(bool open);
     void placePanes();
+    void buildOptions();
+    void applyTextLook();
     void paneChanged(int page);
     void recordResult();
     bool confirmLeaving();
@@ -203,6 +216,9 @@ private:
     QFileDialog* saveAnswer_ = nullptr;
     QLabel* statusPanels_[StatusPanels::kPanelCount] = {};
     QPointer<THelpWindow> help_;
+    options::TfrmOptions* options_ = nullptr;
+    options::TfrmOptionsLook* look_ = nullptr;
+    TPanePlacement* panePlacement_ = nullptr;
 
     StatusPanels statusView_;
     std::unique_ptr<AnswerGridView> gridView_;
