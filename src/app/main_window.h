@@ -8,6 +8,7 @@
 #include "app/test_thread.h"
 #include "app/window_views.h"
 #include "grid/widgets/atom_placing.h"
+#include "music/window_music.h"
 #include "storage/engine_state.h"
 
 #include <QMainWindow>
@@ -101,6 +102,7 @@ public:
     storage::EngineState& Engine() { return state_; }
     // The film player; the object list's preview plays through it.
     TFilmView& Films() { return *films_; }
+    music::TGramolMusicIntf& Music() { return music_->Intf(); }
     TTaskAdapter& Adapter() { return *adapter_; }
     TTestThread& Runner() { return *runner_; }
     QString ProgramFolder() const { return programFolder_; }
@@ -225,6 +227,7 @@ private:
     std::unique_ptr<WindowPrompts> prompts_;
     std::unique_ptr<StatusMedia> media_;
     std::unique_ptr<TFilmView> films_;
+    std::unique_ptr<music::WindowMusic> music_;
     QString lastAnswerFolder_;
 };
 

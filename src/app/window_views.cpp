@@ -82,6 +82,9 @@ void StatusMedia::PlayFilm(const ShownRecord& record, long byteOffset) {
     if (OnPlayFilm) OnPlayFilm(record, byteOffset);
     else bar_.SetPanelText(0, named("The film", record));
 }
-void StatusMedia::PlayMusic(const ShownRecord& record) { bar_.SetPanelText(0, named("The melody", record)); }
+void StatusMedia::PlayMusic(const ShownRecord& record) {
+    if (OnPlayMusic) OnPlayMusic(record);
+    else bar_.SetPanelText(0, named("The melody", record));
+}
 
 } // namespace vexlon::app

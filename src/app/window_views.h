@@ -82,6 +82,8 @@ public:
     void PlayMusic(const ShownRecord& record) override;
     // Plays films when set.
     std::function<void(const ShownRecord&, long)> OnPlayFilm;
+    // Plays a melody; without it the status bar names the melody.
+    std::function<void(const ShownRecord&)> OnPlayMusic;
 
 private:
     StatusBarView& bar_;

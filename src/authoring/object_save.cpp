@@ -5,6 +5,7 @@
 #include "authoring/film_source.h"
 #include "dialog/graph.h"
 #include "dialog/graph_load.h"
+#include "music/melody.h"
 #include "storage/errors.h"
 #include "storage/libraries.h"
 #include "storage/names.h"
@@ -153,6 +154,20 @@ bool SaveFilm(EngineState& state, const std::filesystem::path& task, const std::
         BlockFile file;
         file.openImage(image.bytes, image.path);
         return WriteFilmRecord(state, file, SectionBases(file.readBlockAt(0)).t, code, record);
+bool SaveMelody(EngineState& state, const std::filesystem::path& task, const std::string& name,
+                const std::vector<int16_t>& words) {
+    if (!RecordNameProblem(name).empty() || words.empty() || static_cast<int>(words.size()) > music::kMaxMelodyWords)
+        return false;
+    const int16_t code = NameFromString(name).code;
+    const std::vector<Block> blocks = music::MelodyRecordBlocks(words);
+    return saveWithRetry(state, task, [&](const TaskImage& image) {
+        BlockFile file;
+        file.openImage(image.bytes, image.path);
+        const int16_t sBase = SectionBases(file.readBlockAt(0)).s;
+        AddResult added = AddRecord(state, file, sBase, code, static_cast<int16_t>(blocks.size()));
+        if (!added.ok) return false;
+        for (size_t i = 0; i < blocks.size(); ++i) file.writeBlockAt(added.firstBlock + static_cast<long>(i), blocks[i]);
+        return true;
     });
 }
 

@@ -55,5 +55,6 @@ std::vector<Command> AuthoringCommands();
 std::vector<Command> ResultsCommands();
 std::vector<Command> ReferenceCommands();
 std::vector<Command> FilmCommands();
+std::vector<Command> MusicCommands();
 
 } // namespace vexlon::cli

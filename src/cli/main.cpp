@@ -13,6 +13,7 @@ std::vector<Command> allCommands() {
     std::vector<Command> all;
     for (auto table : {StorageCommands, StructureCommands, RenderCommands, DialogCommands, AuthoringCommands, ResultsCommands,
                        ReferenceCommands, FilmCommands}) {
+                       ReferenceCommands, MusicCommands}) {
         auto cmds = table();
         all.insert(all.end(), cmds.begin(), cmds.end());
     }
