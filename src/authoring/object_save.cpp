@@ -154,6 +154,9 @@ bool SaveFilm(EngineState& state, const std::filesystem::path& task, const std::
         BlockFile file;
         file.openImage(image.bytes, image.path);
         return WriteFilmRecord(state, file, SectionBases(file.readBlockAt(0)).t, code, record);
+    });
+}
+
 bool SaveMelody(EngineState& state, const std::filesystem::path& task, const std::string& name,
                 const std::vector<int16_t>& words) {
     if (!RecordNameProblem(name).empty() || words.empty() || static_cast<int>(words.size()) > music::kMaxMelodyWords)

@@ -43,6 +43,7 @@ bool SavePointSpectrum(EngineState& state, const std::filesystem::path& task, co
 // does not fit.
 bool SaveFilm(EngineState& state, const std::filesystem::path& task, const std::string& name,
               const std::vector<uint8_t>& record);
+
 // Saves the words of a melody (tempo word first, no end word) as a melody
 // record of section S; enlarges the file once when it does not fit.
 bool SaveMelody(EngineState& state, const std::filesystem::path& task, const std::string& name,

@@ -58,8 +58,10 @@ private slots:
 
         // Once the film's first picture is in the errors pane, the speed box
         // goes to "Slowest" (the film would now take hours) and the student
-        // turns to the problem's page.
+        // turns to another page.
         form.cmbTemp()->setCurrentText("+16x");
+        // No fanfare after the right answer: the status bar keeps the film's notice.
+        form.Engine().SoundOn = false;
         grid::GridModel& pane = form.frmErrors()->GridAndTextObject1()->Grid()->Model();
         bool sawPicture = false, animatingThen = false;
         QTimer watch;
@@ -68,7 +70,8 @@ private slots:
             sawPicture = true;
             animatingThen = form.Adapter().Animating && form.isEnabled();
             form.cmbTemp()->setCurrentText("Slowest");
-            form.pgctMain()->setCurrentWidget(form.frmCondit()->parentWidget());
+            // The constants page is a page wherever the panes are placed.
+            form.pgctMain()->setCurrentWidget(form.pageConstants());
         });
         watch.start(2);
         form.Action("btnAnalyze")->trigger();
