@@ -54,5 +54,6 @@ std::vector<Command> DialogCommands();
 std::vector<Command> AuthoringCommands();
 std::vector<Command> ResultsCommands();
 std::vector<Command> ReferenceCommands();
+std::vector<Command> ShiftCommands();
 
 } // namespace vexlon::cli
