@@ -4,6 +4,7 @@
 #include "app/help_window.h"
 #include "app/page_tabs.h"
 #include "app/results_form.h"
+#include "app/shift_database_dialog.h"
 #include "reference/elements_data.h"
 #include "reference/widgets/periodic_table.h"
 #include "results/dm_results.h"
@@ -381,6 +382,8 @@ void TGrAMolForm::buildActions() {
          }},
         {"miQuickStart", "&Quick Start...", QKeySequence(Qt::Key_F1), [this] { ShowHelp(); }},
         {"miAbout", "&About...", {}, [this] { ShowAbout(); }},
+        {"miShiftDatabase", "S&hift Database...", {},
+         [this] { ShiftDatabaseDialog(state_.home, state_.SystemLibraryPath, this).exec(); }},
         // Tool bar buttons.
         {"btnOpen", "Open", {}, [this] { OpenCommand(); }, "Open Problem"},
         {"btnOpenWithEdit", "Edit", {}, {}, "Open Problem for Editing"},
@@ -450,6 +453,7 @@ void TGrAMolForm::buildMenus() {
     QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
     view->addAction(gridLines_);
     add(view, "miTools");
+    add(view, "miShiftDatabase");
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     add(help, "miQuickStart");

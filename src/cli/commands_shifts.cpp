@@ -35,35 +35,15 @@ private:
     storage::RecordingSink& kept_;
 };
 
-// The labelled atom as written (a letter group such as "Cl" whole) and its hydrogens.
-std::string atomOf(const ShiftEntry& e, int* hydrogens) {
-    const structure::Graph& g = e.fragment;
-    std::string symbol(1, static_cast<char>(g.vertices[e.labelled].Code % 512));
-    *hydrogens = 0;
-    for (int v = e.labelled;;) {
-        int right = g.FirstTarget(v, structure::kAdjacentRight);
-        if (right == structure::kNone) break;
-        symbol += static_cast<char>(g.vertices[right].Code % 512);
-        v = right;
-    }
-    g.ForEachArc(e.labelled, [&](int a) {
-        if (g.vertices[g.arcs[a].Target].Code % 512 == 'H') ++*hydrogens;
-    });
-    return symbol;
-}
-
 void entryJson(JsonWriter& j, const ShiftEntry& e) {
-    int h = 0;
-    std::string atom = atomOf(e, &h);
     j.beginObject().field("name", storage::TrimmedName(e.code)).field("low", e.low).field("high", e.high);
-    j.field("atom", atom).field("hydrogens", h).endObject();
+    j.field("atom", spectra::DescribeLabelledAtom(e)).field("hydrogens", spectra::LabelledHydrogens(e));
+    j.field("open_bonds", spectra::LabelledOpenBonds(e)).endObject();
 }
 
 std::string entryText(const ShiftEntry& e) {
-    int h = 0;
-    std::string atom = atomOf(e, &h);
     return storage::CodeToName(e.code) + " " + spectra::FormatShift(e.low) + " " + spectra::FormatShift(e.high) +
-           "   " + atom + (h ? " with " + std::to_string(h) + " H" : "");
+           "   " + spectra::DescribeLabelledAtom(e);
 }
 
 int cmdShifts(const Args& a) {

@@ -319,6 +319,32 @@ std::string describe(const ShiftEntry& e) {
 
 } // namespace
 
+int LabelledHydrogens(const ShiftEntry& e) {
+    const Graph& g = e.fragment;
+    int n = 0;
+    g.ForEachArc(e.labelled, [&](int a) {
+        if (g.vertices[g.arcs[a].Target].Code % 512 == 'H') ++n;
+    });
+    return n;
+}
+
+int LabelledOpenBonds(const ShiftEntry& e) {
+    const auto& open = e.open[e.labelled];
+    return open[1] + open[2] + open[3];
+}
+
+std::string DescribeLabelledAtom(const ShiftEntry& e) {
+    const Graph& g = e.fragment;
+    std::string text(1, static_cast<char>(g.vertices[e.labelled].Code % 512));
+    for (int v = g.FirstTarget(e.labelled, structure::kAdjacentRight); v != kNone;
+         v = g.FirstTarget(v, structure::kAdjacentRight))
+        text += static_cast<char>(g.vertices[v].Code % 512);
+    const int h = LabelledHydrogens(e), open = LabelledOpenBonds(e);
+    if (h) text += " with " + std::to_string(h) + " H";
+    if (open) text += std::string(h ? " and " : " with ") + std::to_string(open) + (open == 1 ? " open bond" : " open bonds");
+    return text;
+}
+
 bool FragmentOccursIn(const ShiftEntry& general, const ShiftEntry& specific) {
     if (general.labelled == kNone || specific.labelled == kNone) return false;
     return FragmentMatch(general, specific).Run();

@@ -74,6 +74,14 @@ void LoadShiftDatabase(storage::EngineState& state, const ShiftFiles& files, Shi
 // The text of the normalised copy.
 std::string NormalisedShiftText(const ShiftDatabase& db);
 
+// The labelled atom as the browse shows it: its symbol (a group such as
+// "Cl" whole), its hydrogens and the bonds left open for other groups, as
+// "C with 1 H and 2 open bonds".
+std::string DescribeLabelledAtom(const ShiftEntry& entry);
+// Its hydrogens and open bonds alone.
+int LabelledHydrogens(const ShiftEntry& entry);
+int LabelledOpenBonds(const ShiftEntry& entry);
+
 // A shift as the normalised copy writes it: two decimals in 5 characters, cut to 5.
 std::string FormatShift(double value);
 
