@@ -208,6 +208,8 @@ bool BuildProblem(EngineState& state, const ProblemSource& source, const std::fi
         for (const auto& t : source.texts)
             if (checkName(t.name, t.line, errors)) saveText(t);
         if (source.authors) saveText(*source.authors);
+        for (const auto& s : source.spectra)
+            if (checkName(s.name, s.line, errors)) SaveSourceSpectrum(state, task, s, errors);
 
         app::TAddinAccessor accessor;
         for (const auto& m : source.masks) {
@@ -289,6 +291,7 @@ bool BuildLibrary(EngineState& state, const ProblemSource& source, const std::fi
     for (const auto& t : source.texts)
         if (checkName(t.name, t.line, errors)) texts.push_back({&t, textLines(t, errors)});
     if (source.graph) errors.push_back({source.graph->line, "the system library has no dialog graph"});
+    for (const auto& s : source.spectra) errors.push_back({s.line, "spectra belong to problems: the run never shows one from the library"});
 
     // Tables first: the structures' checks need them.
     Scratch part{scratchBeside(out)};

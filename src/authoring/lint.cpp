@@ -1,6 +1,7 @@
 #include "authoring/lint.h"
 
 #include "authoring/lint_open.h"
+#include "authoring/lint_spectra.h"
 #include "dialog/graph.h"
 #include "dialog/graph_load.h"
 #include "storage/codepage.h"
@@ -126,6 +127,8 @@ std::vector<LintFinding> LintTask(storage::EngineState& state, const std::filesy
         if (!library) firstBlocks[&v] = storage::add16(base, hit.position);
         else libraryBlocks[&v] = storage::add16(base, hit.position);
     }
+
+    LintSpectra(state, task, graph, findings);
 
     // A source line that starts with "#" inside a text is text, not a comment:
     // the student would read it.

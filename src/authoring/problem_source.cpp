@@ -72,6 +72,7 @@ ProblemSource ParseProblemSource(const std::string& utf8, std::vector<SourceErro
             std::string word;
             if (in >> word) {
                 if (word == "for" && b.kind == "mask") in >> b.extra;
+                else if (b.kind == "spectrum" && b.extra.empty()) b.extra = word;
                 else errors.push_back({i + 1, "unexpected \"" + word + "\" in block header"});
             }
             blocks.push_back(b);
@@ -84,7 +85,8 @@ ProblemSource ParseProblemSource(const std::string& utf8, std::vector<SourceErro
         }
         Block& b = blocks.back();
         // Texts keep every line; elsewhere "#" starts a comment line.
-        if (isComment && b.kind != "text" && b.kind != "authors") continue;
+        // Spectra drop their comments themselves, keeping their lines' numbers.
+        if (isComment && b.kind != "text" && b.kind != "authors" && b.kind != "spectrum") continue;
         b.body.push_back(l);
     }
 
@@ -212,6 +214,10 @@ ProblemSource ParseProblemSource(const std::string& utf8, std::vector<SourceErro
                 }
             }
             src.checks.push_back(check);
+        } else if (b.kind == "spectrum") {
+            // Line spectra are texts, point spectra objects: each shares its section's names.
+            SourceSpectrum s = ParseSpectrumBlock(b.name, b.extra, b.line, b.body, errors);
+            if (needName() && unique(s.linesRecord() ? "text" : "object", b)) src.spectra.push_back(std::move(s));
         } else {
             errors.push_back({b.line, "unknown block [" + b.kind + "]"});
         }

@@ -54,6 +54,7 @@ std::vector<Command> DialogCommands();
 std::vector<Command> AuthoringCommands();
 std::vector<Command> ResultsCommands();
 std::vector<Command> ReferenceCommands();
+std::vector<Command> SpectraCommands();
 std::vector<Command> ShiftCommands();
 
 } // namespace vexlon::cli

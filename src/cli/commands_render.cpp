@@ -3,6 +3,7 @@
 #include "cli/cli_util.h"
 #include "cli/command.h"
 #include "cli/json.h"
+#include "cli/render_spectrum.h"
 #include "grid/grid_model.h"
 #include "grid/widgets/grid_painter.h"
 #include "storage/catalog_listing.h"
@@ -100,6 +101,10 @@ int cmdRender(const Args& a) {
     model.SetGridLineWidth(0);
     model.SetGridSize(size);
     std::string task, name;
+    if (splitRecord(source, task, name)) {
+        int exitCode = kExitOk;
+        if (RenderSpectrum(task, name, output, size, a.has("--json"), exitCode)) return exitCode;
+    }
     try {
         if (splitRecord(source, task, name)) loadRecord(model, task, name);
         else model.LoadAnswerFile(source, 0);
@@ -168,7 +173,7 @@ int cmdRender(const Args& a) {
 std::vector<Command> RenderCommands() {
     return {
         {"render", "render SOURCE -o FILE.png [--size 1|2|3] [--json]",
-         "draw an answer file or a stored structure, picture or dialog graph (TASK.str:NAME) into a PNG",
+         "draw an answer file or a stored structure, picture, dialog graph or spectrum (TASK.str:NAME) into a PNG",
          {"--json"}, {"--size", "-o", "--output"}, cmdRender},
     };
 }

@@ -69,4 +69,14 @@ void DrawSurface::ColouredLine(int colour, int16_t x1, int16_t y1, int16_t x2, i
     LineTo(x2, y2);
 }
 
+void DrawSurface::SetFontColour(int number) {
+    fontColour_ = SurfaceColour(number);
+    setDeviceFont(fontColour_, fontHeight_);
+}
+
+void DrawSurface::SetFontHeight(int height) {
+    fontHeight_ = height;
+    setDeviceFont(fontColour_, fontHeight_);
+}
+
 } // namespace vexlon::spectra

@@ -68,6 +68,12 @@ public:
     void SetBrushColour(int number);
     void ColouredMove(int colour, int16_t x, int16_t y);
     void ColouredLine(int colour, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+    // The font of the texts that follow: its colour number, and its height in
+    // device pixels (0: the engine font's own size).
+    void SetFontColour(int number);
+    void SetFontHeight(int height);
+    // Width of a text in the current font, in engine units.
+    int TextWidth(const std::string& cp866) { return measureText(cp866).width * 2 / 3; }
 
     // For the owner that shows the picture: only the owner lowers the flag
     // and resets the box.
@@ -90,6 +96,7 @@ protected:
     virtual TextExtent measureText(const std::string& cp866) = 0;
     virtual void setDevicePen(TColor colour) = 0;
     virtual void setDeviceBrush(TColor colour) = 0;
+    virtual void setDeviceFont(TColor /*colour*/, int /*height*/) {}
     // Called after every change: the back end restarts its refresh timer so
     // that the picture is shown once drawing has paused.
     virtual void restartRefresh() {}
@@ -102,6 +109,8 @@ private:
     BoundingBox box_;
     DevicePoint moved_;  // remembered by a move
     DevicePoint pen_;    // where the next line starts
+    TColor fontColour_ = 0;
+    int fontHeight_ = 0;
 };
 
 } // namespace vexlon::spectra
