@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 
 namespace vexlon::spectra {
 
@@ -174,7 +175,14 @@ void LoadShiftDatabase(storage::EngineState& state, const ShiftFiles& files, Shi
             complain(state, " плохо Sdvig   ", lineStart(line));
             continue;
         }
-        if (!readFragment(state, line, entry)) continue;
+        bool read = false;
+        try {
+            read = readFragment(state, line, entry);
+        } catch (const std::runtime_error&) {
+            // A library that cannot be read spoils this line, not the run.
+            complain(state, " плохо DRASPA   ", lineStart(line));
+        }
+        if (!read) continue;
         if (db.groups.empty()) db.groups.emplace_back();
         db.groups.back().push_back(std::move(entry));
     }

@@ -254,3 +254,18 @@ TEST_F(ShiftFixture, CheckNamesEveryShiftOutsideTheRangeOfAMoreGeneralFragment) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShiftFixture, ALibraryCutShortSpoilsItsLinesNotTheLoad) {
+    // The library open, its tables read; then the file loses all but its
+    // header and first catalog, so the drawings cannot be read.
+    std::filesystem::resize_file(dir / "SYSTEM.BIB", 2 * 64);
+    writeSource("MET   0.7  1.3\nKET   2.1  2.4\n");
+    EXPECT_NO_THROW(load());
+    EXPECT_TRUE(db.empty());
+    ASSERT_EQ(sink.messages.size(), 2u);
+    for (const auto& m : sink.messages) EXPECT_NE(storage::Cp1251ToUtf8(m.text).find(" плохо "), std::string::npos);
+}
+
+} // namespace
