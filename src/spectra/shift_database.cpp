@@ -171,7 +171,10 @@ void LoadShiftDatabase(storage::EngineState& state, const ShiftFiles& files, Shi
             continue;
         }
         entry.code = nc.code;
-        if (!readShifts(line.size() > 5 ? line.substr(5) : std::string(), entry.low, entry.high)) {
+        // Column 5 closes the name field: a number that starts there would
+        // lose its first digit.
+        const bool fieldClosed = line.size() < 5 || line[4] == ' ';
+        if (!fieldClosed || !readShifts(line.size() > 5 ? line.substr(5) : std::string(), entry.low, entry.high)) {
             complain(state, " плохо Sdvig   ", lineStart(line));
             continue;
         }

@@ -180,6 +180,7 @@ TEST_F(ShiftFixture, BadLinesAreNamedAndSkippedTheOthersLoad) {
         {"MET   1.3  0.7", " плохо Sdvig   MET   1.3  0.7"},
         {"MET   abc  1.0", " плохо Sdvig   MET   abc  1.0"},
         {"MET   1.0", " плохо Sdvig   MET   1.0"},
+        {"MET 1.5 2.0", " плохо Sdvig   MET 1.5 2.0"},
     };
     std::string text = "KET   2.1  2.4\n";
     for (const auto& c : cases) text += c.line + "\n";
