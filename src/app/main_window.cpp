@@ -3,6 +3,7 @@
 #include "app/about_form.h"
 #include "app/help_window.h"
 #include "app/page_tabs.h"
+#include "app/pane_placement.h"
 #include "app/results_form.h"
 #include "app/shift_database_dialog.h"
 #include "reference/elements_data.h"
@@ -111,6 +112,7 @@ TGrAMolForm::TGrAMolForm(const QString& programFolder, QWidget* parent)
     adapter_->ShowMark();
 
     restoreGeometry(QSettings().value(QString::fromLatin1(kSettingsGeometry)).toByteArray());
+    buildOptions();
     modeSwitch(false);
 }
 
@@ -177,7 +179,8 @@ void TGrAMolForm::buildEditorPage() {
     grid_->SetImageList(&grid::DefaultNodeImages());
     grid_->SetColorBox(colorBox_);
     grid_->Model().ShowColorInBox(grid_->Model().GetCellColor(0, 0));
-    layout->addWidget(grid_, 1);
+    panePlacement_ = new TPanePlacement(pgctMain_, grid_, MainPanel_);
+    layout->addWidget(panePlacement_->Widget(), 1);
     holderLayout->addWidget(MainPanel_, 1);
     page->setCentralWidget(holder);
 
@@ -384,6 +387,8 @@ void TGrAMolForm::buildActions() {
         {"miAbout", "&About...", {}, [this] { ShowAbout(); }},
         {"miShiftDatabase", "S&hift Database...", {},
          [this] { ShiftDatabaseDialog(state_.home, state_.SystemLibraryPath, this).exec(); }},
+        {"miOptionsGeneral", "General...", {}, [this] { ShowOptions(); }},
+        {"miOptionsLook", "Look...", {}, [this] { ShowLook(); }},
         // Tool bar buttons.
         {"btnOpen", "Open", {}, [this] { OpenCommand(); }, "Open Problem"},
         {"btnOpenWithEdit", "Edit", {}, {}, "Open Problem for Editing"},
@@ -454,6 +459,10 @@ void TGrAMolForm::buildMenus() {
     view->addAction(gridLines_);
     add(view, "miTools");
     add(view, "miShiftDatabase");
+
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+    add(options, "miOptionsGeneral");
+    add(options, "miOptionsLook");
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     add(help, "miQuickStart");
@@ -540,14 +549,6 @@ void TGrAMolForm::modeSwitch(bool open) {
     placePanes();
 }
 
-void TGrAMolForm::placePanes() {
-    // Each pane on its own page ("Separate Page"), shown while solving.
-    const bool show = solving_ && problemOpen_;
-    pgctMain_->setTabVisible(pageIndex(pageProblem_), show);
-    pgctMain_->setTabVisible(pageIndex(pageErrors_), show);
-    frmCondit_->setVisible(show);
-}
-
 void TGrAMolForm::paneChanged(int page) {
     // The page being looked at needs no call for attention.
     if (page != pgctMain_->currentIndex()) pgctMain_->Tabs()->Highlight(page);
@@ -613,6 +614,8 @@ bool TGrAMolForm::OpenTask(const QString& fileName) {
 void TGrAMolForm::Analyze(bool hint) {
     if (!problemOpen_ || !solving_) return;
     if (pgctMain_->isTabVisible(pageIndex(pageErrors_))) pgctMain_->setCurrentWidget(pageErrors_);
+    // Otherwise the errors pane lies beside the answer grid.
+    else pgctMain_->setCurrentWidget(pageStrEditor_);
     try {
         const std::filesystem::path answer = runner_->AnswerFilePath();
         if (hint) grid_->Model().WriteHintAnswer(answer, &state_.AnswerFile);

@@ -32,6 +32,10 @@ class TfrmConditions;
 namespace vexlon::results {
 class TDMResults;
 }
+namespace vexlon::options {
+class TfrmOptions;
+class TfrmOptionsLook;
+}
 namespace vexlon::reference {
 class TElementsData;
 class TfrmPeriodicTable;
@@ -41,6 +45,7 @@ class TfrmConstants;
 namespace vexlon::app {
 
 class TPageControl;
+class TPanePlacement;
 class THelpWindow;
 class TResultsForm;
 
@@ -84,6 +89,9 @@ public:
     QFileDialog* OpenDialog1() const { return openDialog_; }
     QFileDialog* OpenAnswer() const { return openAnswer_; }
     QFileDialog* SaveAnswer() const { return saveAnswer_; }
+    options::TfrmOptions* frmOptions() const { return options_; }
+    options::TfrmOptionsLook* frmOptionsLook() const { return look_; }
+    TPanePlacement* PanePlacement() const { return panePlacement_; }
     // Actions by object name (btnOpen, btnAnalyze, ...; menu items by caption).
     QAction* Action(const QString& name) const;
     QString PanelText(int panel) const;
@@ -121,6 +129,9 @@ public:
     void LoadAnswerCommand();
     void SaveAnswerCommand();
     void ShowAbout();
+    // Options "General..." and "Look...": the settings take effect on OK.
+    void ShowOptions();
+    void ShowLook();
     void ShowHelp();
     void ShowStatus(const QString& text);
     // Error log item clicked: "Select Bond" and the grid cursor to the cell.
@@ -147,6 +158,8 @@ private:
     void wireAdapter(bool on);
     void modeSwitch(bool open);
     void placePanes();
+    void buildOptions();
+    void applyTextLook();
     void paneChanged(int page);
     void recordResult();
     bool confirmLeaving();
@@ -200,6 +213,9 @@ private:
     QFileDialog* saveAnswer_ = nullptr;
     QLabel* statusPanels_[StatusPanels::kPanelCount] = {};
     QPointer<THelpWindow> help_;
+    options::TfrmOptions* options_ = nullptr;
+    options::TfrmOptionsLook* look_ = nullptr;
+    TPanePlacement* panePlacement_ = nullptr;
 
     StatusPanels statusView_;
     std::unique_ptr<AnswerGridView> gridView_;

@@ -271,7 +271,6 @@ TResultsForm::TResultsForm(results::TDMResults& data, QWidget* parent) : QDialog
     setObjectName(QStringLiteral("ResultsForm"));
     setWindowTitle(QStringLiteral("Vexlon Professor's Database"));
     resize(820, 560);
-    importDirectory_ = Q(data_.Settings().resultsDirectory);
 
     auto* layout = new QVBoxLayout(this);
     auto* tools = new QToolBar(this);
@@ -473,7 +472,9 @@ QStringList TResultsForm::ImportFiles(const QStringList& files, bool showLog) {
 }
 
 void TResultsForm::importDialog() {
-    QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Import results"), importDirectory_,
+    // The results directory as the options last set it.
+    const QString start = Q(data_.Settings().resultsDirectory);
+    QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Import results"), start,
                                                       QStringLiteral("Results Packet File (*.rep)"));
     if (!files.isEmpty()) ImportFiles(files);
 }

@@ -112,7 +112,6 @@ private:
     QTabWidget* pages_ = nullptr;
     std::vector<QTableView*> grids_;
     QTableView* markedGrid_ = nullptr;
-    QString importDirectory_;
 };
 
 } // namespace vexlon::app

@@ -111,6 +111,14 @@ std::optional<RowReading> splitRow(const std::string& chars, const std::vector<i
         }
         return true;
     };
+    // A dash between a group and the next one's capital letter is a bond,
+    // unless that group is a cation ("COO-Na+": a charge, not a bond).
+    auto dashIsBond = [&](size_t at) {
+        if (units.empty() || at + 1 >= n || !isUpper(chars[at + 1])) return false;
+        size_t k = at + 1;
+        while (k < n && chars[k] != '-' && chars[k] != '+') ++k;
+        return k >= n || chars[k] != '+';
+    };
     while (i < n) {
         const size_t start = i;
         char c = chars[i];
@@ -136,6 +144,11 @@ std::optional<RowReading> splitRow(const std::string& chars, const std::vector<i
                 continue;
             }
             units.push_back({symbol, count, 0, 0, owned});
+        } else if (c == '-' && dashIsBond(i)) {
+            // "CH3-CH2-OH" typed in one row: the dash joins two groups and
+            // the row reads as if it were not there.
+            units.back().chars.push_back(i);
+            ++i;
         } else if (c == '+' || c == '-') {
             if (units.empty() || units.back().charge != 0) return std::nullopt;
             units.back().charge = c == '+' ? 1 : -1;

@@ -6,6 +6,7 @@
 #include "grid/widgets/id_enter_dialog.h"
 #include "grid/widgets/message_box.h"
 #include "grid/widgets/tools_frame.h"
+#include "options/options_look.h"
 #include "test_util.h"
 #include "window_fixture.h"
 
@@ -118,6 +119,9 @@ private slots:
         // The answer grid shows while a problem is open.
         runtime = std::make_unique<vexlon::test::RuntimeCopy>();
         form = std::make_unique<TGrAMolForm>(runtime->folder());
+        // The whole window for the grid: the panes on their own pages.
+        form->frmOptionsLook()->frmProblemPos()->SetPosition(vexlon::options::TPanePosition::Separate);
+        form->frmOptionsLook()->frmErrorsPos()->SetPosition(vexlon::options::TPanePosition::Separate);
         form->resize(1000, 700);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));

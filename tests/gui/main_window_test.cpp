@@ -8,6 +8,7 @@
 #include "grid/grid_model.h"
 #include "grid/widgets/gramol_grid.h"
 #include "grid/widgets/tools_frame.h"
+#include "options/options_look.h"
 #include "results/dm_results.h"
 #include "storage/codepage.h"
 #include "text/widgets/conditions_frame.h"
@@ -66,6 +67,9 @@ struct Window {
 
     Window() {
         form = std::make_unique<TGrAMolForm>(runtime.folder());
+        // These tests look at the panes on their own pages.
+        form->frmOptionsLook()->frmProblemPos()->SetPosition(options::TPanePosition::Separate);
+        form->frmOptionsLook()->frmErrorsPos()->SetPosition(options::TPanePosition::Separate);
         results = std::make_unique<results::TDMResults>(runtime.path(), results::ResultsSettings{},
                                                         [](const std::string&) { return true; });
         results->OpenDatabase();

@@ -39,14 +39,27 @@ class Judging {
 public:
     // The answer as Analyze writes it, judged against the stored structure.
     Verdict judge(const Art& answer, const Art& stored, Identity identity = Identity::Chemical) {
+        grid::GridModel model;
+        authoring::PlaceDrawing(model, parse(answer));
+        return judgeGrid(model, stored, identity);
+    }
+
+    // A row typed with the symbol tool: every character, dashes included,
+    // is a symbol of its own cell.
+    Verdict judgeTyped(const std::string& row, const Art& stored) {
+        grid::GridModel model;
+        for (size_t k = 0; k < row.size(); ++k) model.SetSymbol(2 + static_cast<int>(k), 2, static_cast<uint8_t>(row[k]));
+        return judgeGrid(model, stored, Identity::Chemical);
+    }
+
+private:
+    Verdict judgeGrid(grid::GridModel& model, const Art& stored, Identity identity) {
         std::vector<std::string> gridMessages;
         storage::Picture reference = authoring::DrawingPicture(parse(stored), false, gridMessages);
         std::filesystem::path task = dir / ("t" + std::to_string(++count_) + ".str");
         test::MakeTaskFile(task);
         test::StoreStructure(engine.state, task, "A", reference);
 
-        grid::GridModel model;
-        authoring::PlaceDrawing(model, parse(answer));
         std::filesystem::path file = dir / "answer.stu";
         model.WriteAnswerFile(file, true, true);
 
@@ -67,6 +80,7 @@ public:
         return v;
     }
 
+public:
     test::RecordingEngine engine;
     test::TempDir dir;
 
@@ -188,6 +202,33 @@ std::string nearMissName(const ::testing::TestParamInfo<NearMiss>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Identity, NearMissTable, ::testing::ValuesIn(kNearMisses), nearMissName);
+
+// Rows typed letter by letter, dashes as typed characters rather than drawn
+// bonds: same molecule or not.
+struct TypedRow {
+    const char* row;
+    Art stored;
+    bool equal;
+};
+
+TEST(IdentityJudging, DashesTypedInARowAreBonds) {
+    const TypedRow rows[] = {
+        {"CH3-CH2-OH", kEthanol, true},
+        {"CH3-CH2-CH2-CH3", kButane, true},
+        {"CH3-CHBr-CH3", kBromopropane, true},
+        {"CH3-COO-CH2-CH3", kEthylAcetate, true},
+        {"CH3-O-CH3", kEthanol, false},
+        {"CH3-CH2-CH2-OH", kButan2ol, false},
+        // A charge stays a charge at the row's end.
+        {"CH3-COO-", {"  O", "  ‖", "~-~-O-"}, true},
+    };
+    for (const TypedRow& t : rows) {
+        Judging j;
+        Verdict v = j.judgeTyped(t.row, t.stored);
+        EXPECT_FALSE(v.refused) << t.row;
+        EXPECT_EQ(v.equal, t.equal) << t.row;
+    }
+}
 
 TEST(IdentityJudging, StrictJudgingKeepsTheEnginesComparisonAlone) {
     Judging j;

@@ -67,7 +67,6 @@ TGridAndTextObject::TGridAndTextObject(QWidget* parent)
     editor_ = new TNewEditor(host_.get());
     editor_->setObjectName(QStringLiteral("Editor"));
     editor_->resize(kHostSize, kHostSize);
-    editor_->SetPixelsToMiddle(0);
     editor_->SetState(esRdCompressed);
     applyColor();
 }
@@ -145,6 +144,15 @@ void TGridAndTextObject::DeleteLine(int x1, int y1, int x2, int y2) {
 }
 
 storage::EngineDisplay* TGridAndTextObject::GridDisplay() { return display_.get(); }
+
+void TGridAndTextObject::SetTextLook(const QFont& font, const QFont& indexFont, int pixelsToMiddle) {
+    editor_->setFont(font);
+    editor_->SetIndexFont(indexFont);
+    editor_->SetPixelsToMiddle(pixelsToMiddle);
+    picture_.reset();
+    update();
+    scheduleFit();
+}
 
 // ---- Painting ----
 

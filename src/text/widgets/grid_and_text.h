@@ -55,6 +55,10 @@ public:
     // The grid part as the engine's display; every change repaints the pane.
     storage::EngineDisplay* GridDisplay();
 
+    // The text part's fonts and index placement; the pane is painted again
+    // without a notice (a new look is no new content).
+    void SetTextLook(const QFont& font, const QFont& indexFont, int pixelsToMiddle);
+
     // ---- Painting ----
     // Drops the cached picture, sends OnChange when the pane had been
     // painted since its last change (once, and not after a clear), repaints.

@@ -142,18 +142,22 @@ void TNewEditor::PaintContent(QPainter& painter, QPoint origin) {
         const QString s = itemText(item, showSpaces_);
         const int advance = m.horizontalAdvance(s);
         const int left = edit ? origin.x() + col * cw + kMargin : x;
-        const int top = origin.y() + row * lh + kMargin, bottom = top + lh;
+        const int top = origin.y() + row * lh + kMargin;
         if (model_.IsSelected(i)) {
             painter.fillRect(QRect(left, top, edit ? cw : advance, lh), kSelection);
             painter.setPen(Qt::white);
         } else {
             painter.setPen(text);
         }
+        // Normal characters are centred in the line; an index character's
+        // capitals are centred PixelsToMiddle above or below theirs.
+        const int normalBaseline = top + (lh - ch) / 2 + fm.ascent();
+        const int middle = normalBaseline - fm.capHeight() / 2;
         int baseline;
         switch (item.Index) {
-        case eiUp: baseline = top + m.ascent(); break;
-        case eiDown: baseline = bottom - im.height() + m.ascent(); break;
-        default: baseline = top + (lh - ch) / 2 + m.ascent(); break;
+        case eiUp: baseline = middle - pixelsToMiddle_ + im.capHeight() / 2; break;
+        case eiDown: baseline = middle + pixelsToMiddle_ + im.capHeight() / 2; break;
+        default: baseline = normalBaseline; break;
         }
         painter.setFont(index ? indexFont_ : font());
         painter.drawText(QPoint(edit ? left + 1 : left, baseline), s);

@@ -30,6 +30,9 @@ public:
     // Arial 10 point and 8 point (or their metric twins), in pixels.
     static QFont DefaultFont();
     static QFont DefaultIndexFont();
+    // Raised and lowered characters have their middle this many pixels
+    // above or below the middle of the normal characters.
+    static constexpr int kDefaultPixelsToMiddle = 5;
 
     TextModel& Model() { return model_; }
     const TextModel& Model() const { return model_; }
@@ -121,7 +124,7 @@ private:
 
     TextModel model_;
     QFont indexFont_;
-    int pixelsToMiddle_ = 0;
+    int pixelsToMiddle_ = kDefaultPixelsToMiddle;
     bool showSpaces_ = false;
     TVexlonEditorState state_ = esEdit;
     QColor color_ = Qt::white;
