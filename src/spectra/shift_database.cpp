@@ -48,10 +48,12 @@ std::filesystem::path ShiftFileToRead(const ShiftFiles& files) {
     const bool haveCopy = storage::FileExists(files.normalised);
     if (haveCopy) {
         // A source edited after the copy was made wins: the copy is stale.
+        // Equal times cannot tell which came last, and the source is never wrong.
         std::error_code e1, e2;
+        if (!haveSource) return files.normalised;
         auto copyTime = std::filesystem::last_write_time(files.normalised, e1);
-        auto sourceTime = haveSource ? std::filesystem::last_write_time(files.source, e2) : copyTime;
-        if (!haveSource || e1 || e2 || copyTime >= sourceTime) return files.normalised;
+        auto sourceTime = std::filesystem::last_write_time(files.source, e2);
+        if (!e1 && !e2 && copyTime > sourceTime) return files.normalised;
     }
     return haveSource ? files.source : std::filesystem::path{};
 }

@@ -60,8 +60,9 @@ struct ShiftFiles {
     static ShiftFiles InFolder(const std::filesystem::path& folder);
 };
 
-// Which file a load reads: the normalised copy when it exists and is not
-// older than the source, otherwise the source, otherwise none (empty).
+// Which file a load reads: the normalised copy when it exists and is newer
+// than the source (or the source is gone), otherwise the source, otherwise
+// none (empty).
 std::filesystem::path ShiftFileToRead(const ShiftFiles& files);
 
 // Loads the database (emptied first). The system library must be open for

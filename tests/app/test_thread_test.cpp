@@ -391,6 +391,8 @@ TEST(ProblemRunner, EveryStartLoadsTheShiftDatabase) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "GRUPPMET   0.90  1.10\nKONEC");
 
     // The next start reads the copy: the line that failed is gone from it.
+    std::filesystem::last_write_time(r.dir / "sdvigi.txt",
+                                     std::filesystem::last_write_time(r.dir / "SortBaza.txt") - std::chrono::seconds(1));
     r.view.log.clear();
     ASSERT_TRUE(r.runner.Open(r.task));
     EXPECT_EQ(r.runner.Shifts().size(), 1u);
