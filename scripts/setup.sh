@@ -2,6 +2,7 @@
 # Installs the Debian packages the project needs that are missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libcrypto++-dev libxlsxwriter-dev
+          librtmidi-dev libfluidsynth-dev timgm6mb-soundfont
           xvfb xauth fonts-dejavu-core fonts-liberation)
 missing=()
 for p in "${packages[@]}"; do

@@ -107,6 +107,13 @@ TGrAMolForm::TGrAMolForm(const QString& programFolder, QWidget* parent)
     gridView_ = std::make_unique<AnswerGridView>(*grid_);
     prompts_ = std::make_unique<WindowPrompts>(this);
     media_ = std::make_unique<StatusMedia>(statusView_);
+    music_ = std::make_unique<music::WindowMusic>();
+    music_->Intf().OnMessage = [this](const std::string& text) { statusView_.SetPanelText(0, text); };
+    media_->OnPlayMusic = [this](const ShownRecord& record) {
+        storage::BlockFile& file = record.systemLibrary ? state_.LibMusic : state_.TaskData;
+        const std::string problem = music_->Intf().PlayMelody(file, record.block);
+        if (!problem.empty()) statusView_.SetPanelText(0, "The melody \"" + record.name + "\" cannot be played: " + problem);
+    };
     state_.InformUser = [this](const std::string& text) { prompts_->Inform(text); };
     wireAdapter(true);
     adapter_->ShowMark();
@@ -790,6 +797,7 @@ void TGrAMolForm::closeEvent(QCloseEvent* event) {
     }
     QSettings().setValue(QString::fromLatin1(kSettingsGeometry), saveGeometry());
     if (help_) help_->close();
+    music_->Intf().Stop();
     event->accept();
 }
 

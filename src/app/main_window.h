@@ -7,6 +7,7 @@
 #include "app/test_thread.h"
 #include "app/window_views.h"
 #include "grid/widgets/atom_placing.h"
+#include "music/window_music.h"
 #include "storage/engine_state.h"
 
 #include <QMainWindow>
@@ -98,6 +99,7 @@ public:
     THelpWindow* HelpWindow() const;
 
     storage::EngineState& Engine() { return state_; }
+    music::TGramolMusicIntf& Music() { return music_->Intf(); }
     TTaskAdapter& Adapter() { return *adapter_; }
     TTestThread& Runner() { return *runner_; }
     QString ProgramFolder() const { return programFolder_; }
@@ -221,6 +223,7 @@ private:
     std::unique_ptr<AnswerGridView> gridView_;
     std::unique_ptr<WindowPrompts> prompts_;
     std::unique_ptr<StatusMedia> media_;
+    std::unique_ptr<music::WindowMusic> music_;
     QString lastAnswerFolder_;
 };
 

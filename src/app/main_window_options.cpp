@@ -14,7 +14,7 @@
 namespace vexlon::app {
 
 void TGrAMolForm::buildOptions() {
-    options_ = new options::TfrmOptions(nullptr, this);
+    options_ = new options::TfrmOptions(music_.get(), this);
     look_ = new options::TfrmOptionsLook(this);
     applyTextLook();
 }

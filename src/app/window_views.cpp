@@ -79,6 +79,9 @@ std::string named(const char* what, const ShownRecord& record) {
 
 void StatusMedia::ShowSpectrum(const ShownRecord& record) { bar_.SetPanelText(0, named("The spectrum", record)); }
 void StatusMedia::PlayFilm(const ShownRecord& record, long) { bar_.SetPanelText(0, named("The film", record)); }
-void StatusMedia::PlayMusic(const ShownRecord& record) { bar_.SetPanelText(0, named("The melody", record)); }
+void StatusMedia::PlayMusic(const ShownRecord& record) {
+    if (OnPlayMusic) OnPlayMusic(record);
+    else bar_.SetPanelText(0, named("The melody", record));
+}
 
 } // namespace vexlon::app

@@ -80,6 +80,8 @@ public:
     void ShowSpectrum(const ShownRecord& record) override;
     void PlayFilm(const ShownRecord& record, long byteOffset) override;
     void PlayMusic(const ShownRecord& record) override;
+    // Plays a melody; without it the status bar names the melody.
+    std::function<void(const ShownRecord&)> OnPlayMusic;
 
 private:
     StatusBarView& bar_;

@@ -200,6 +200,9 @@ bool BuildProblem(EngineState& state, const ProblemSource& source, const std::fi
         for (const auto& d : source.pictures)
             if (checkName(d.name, d.line, errors)) saveDrawing(d, false);
         for (const auto& d : source.fragments) errors.push_back({d.line, "fragments belong to the system library"});
+        for (const auto& m : source.melodies)
+            if (checkName(m.name, m.line, errors) && !authoring::SaveMelody(state, task, m.name, m.words))
+                saveFailed(m.line, "cannot save melody " + m.name);
         auto saveText = [&](const SourceText& t) {
             storage::TextLines lines = textLines(t, errors);
             sink.texts.clear();
@@ -292,6 +295,7 @@ bool BuildLibrary(EngineState& state, const ProblemSource& source, const std::fi
         if (checkName(t.name, t.line, errors)) texts.push_back({&t, textLines(t, errors)});
     if (source.graph) errors.push_back({source.graph->line, "the system library has no dialog graph"});
     for (const auto& s : source.spectra) errors.push_back({s.line, "spectra belong to problems: the run never shows one from the library"});
+    for (const auto& m : source.melodies) errors.push_back({m.line, "melodies belong to problems"});
 
     // Tables first: the structures' checks need them.
     Scratch part{scratchBeside(out)};

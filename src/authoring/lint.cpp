@@ -4,6 +4,7 @@
 #include "authoring/lint_spectra.h"
 #include "dialog/graph.h"
 #include "dialog/graph_load.h"
+#include "music/melody.h"
 #include "storage/codepage.h"
 #include "storage/errors.h"
 #include "storage/names.h"
@@ -129,6 +130,16 @@ std::vector<LintFinding> LintTask(storage::EngineState& state, const std::filesy
     }
 
     LintSpectra(state, task, graph, findings);
+    // A music vertex plays nothing unless its record is a whole melody.
+    for (const auto& [v, block] : firstBlocks) {
+        if (v->kind != dialog::kMusic) continue;
+        const std::string record = "music vertex " + label(*v) + ": record " + storage::TrimmedName(v->nameCode);
+        if (storage::RecordKind(file.readBlockAt(block)) != storage::kLetterMelody) {
+            add(record + " is not a melody", v);
+        } else if (std::string problem = music::ReadMelodyWords(file, block).problem; !problem.empty()) {
+            add(record + " plays nothing: " + problem, v);
+        }
+    }
 
     // A source line that starts with "#" inside a text is text, not a comment:
     // the student would read it.

@@ -4,6 +4,7 @@
 
 #include "dialog/graph.h"
 #include "dialog/graph_load.h"
+#include "music/melody.h"
 #include "storage/errors.h"
 #include "storage/libraries.h"
 #include "storage/names.h"
@@ -141,6 +142,23 @@ bool SavePointSpectrum(EngineState& state, const std::filesystem::path& task, co
         const int16_t sBase = SectionBases(file.readBlockAt(0)).s;
         AddResult added = AddRecord(state, file, sBase, code, spectra::PointRecordBlocks(spectrum.pointCount));
         return added.ok && spectra::WritePoints(file, added.firstBlock, spectrum);
+    });
+}
+
+bool SaveMelody(EngineState& state, const std::filesystem::path& task, const std::string& name,
+                const std::vector<int16_t>& words) {
+    if (!RecordNameProblem(name).empty() || words.empty() || static_cast<int>(words.size()) > music::kMaxMelodyWords)
+        return false;
+    const int16_t code = NameFromString(name).code;
+    const std::vector<Block> blocks = music::MelodyRecordBlocks(words);
+    return saveWithRetry(state, task, [&](const TaskImage& image) {
+        BlockFile file;
+        file.openImage(image.bytes, image.path);
+        const int16_t sBase = SectionBases(file.readBlockAt(0)).s;
+        AddResult added = AddRecord(state, file, sBase, code, static_cast<int16_t>(blocks.size()));
+        if (!added.ok) return false;
+        for (size_t i = 0; i < blocks.size(); ++i) file.writeBlockAt(added.firstBlock + static_cast<long>(i), blocks[i]);
+        return true;
     });
 }
 

@@ -37,4 +37,9 @@ bool SaveText(EngineState& state, const std::filesystem::path& task, const std::
 bool SavePointSpectrum(EngineState& state, const std::filesystem::path& task, const std::string& name,
                        const spectra::Spectrum& spectrum);
 
+// Saves the words of a melody (tempo word first, no end word) as a melody
+// record of section S; enlarges the file once when it does not fit.
+bool SaveMelody(EngineState& state, const std::filesystem::path& task, const std::string& name,
+                const std::vector<int16_t>& words);
+
 } // namespace vexlon::authoring

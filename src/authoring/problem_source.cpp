@@ -162,6 +162,9 @@ ProblemSource ParseProblemSource(const std::string& utf8, std::vector<SourceErro
             src.masks.push_back({b.extra.empty() ? b.name : b.extra, b.line, b.body, {}});
             lastMask = &src.masks.back();
             lastDrawing = nullptr;
+        } else if (b.kind == "melody") {
+            if (!needName() || !unique("object", b)) continue;
+            src.melodies.push_back(ParseMelodyBlock(b.name, b.line, b.body, errors));
         } else if (b.kind == "answer") {
             if (!needName() || !unique("answer", b)) continue;
             src.answers.push_back({b.name, b.line, b.body, {}, {}});

@@ -4,6 +4,7 @@
 // text.
 #include "authoring/char_art.h"
 #include "authoring/spectrum_source.h"
+#include "authoring/melody_source.h"
 
 #include <optional>
 #include <string>
@@ -74,6 +75,7 @@ struct ProblemSource {
     std::vector<SourceText> texts;
     std::vector<SourceMask> masks;
     std::vector<SourceSpectrum> spectra;
+    std::vector<SourceMelody> melodies;
     // Not stored: drawings as a student makes them, and solving paths.
     std::vector<SourceDrawing> answers;
     std::vector<SourceCheck> checks;

@@ -56,5 +56,6 @@ std::vector<Command> ResultsCommands();
 std::vector<Command> ReferenceCommands();
 std::vector<Command> SpectraCommands();
 std::vector<Command> ShiftCommands();
+std::vector<Command> MusicCommands();
 
 } // namespace vexlon::cli

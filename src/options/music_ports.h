@@ -18,6 +18,8 @@ public:
     virtual void SetInstrument(int program) = 0;
     virtual int CurrentPort() const = 0;
     virtual int CurrentInstrument() const = 0;
+    // The port that plays until the user has chosen one (-1: no music).
+    virtual int DefaultPort() const { return -1; }
 };
 
 // No output at all: the dialog offers only "No music".

@@ -158,6 +158,8 @@ void TfrmOptions::restore() {
     // The output is found by its name: the system's list changes as
     // devices come and go. A vanished output means no music.
     int port = stored.midiPortName.isEmpty() ? stored.midiPortIndex : cmbPort_->findText(stored.midiPortName);
+    // Nothing chosen yet: the music output's own default.
+    if (stored.midiPortName.isEmpty() && stored.midiPortIndex == 0) port = music_->DefaultPort() + 1;
     if (port < 0 || port >= cmbPort_->count()) port = 0;
     cmbPort_->setCurrentIndex(port);
     cmbInstrument_->setCurrentIndex(stored.instrument);
