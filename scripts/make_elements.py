@@ -2,16 +2,21 @@
 """Writes data/elements.tsv, the element table built into VeXlon.
 
 Run by hand after a change of sources (not by the build):
-    apt-get install bodr python3-periodictable
+    apt-get install bodr python3-periodictable libelemental-dev g++ pkg-config
     /usr/bin/python3 scripts/make_elements.py > data/elements.tsv
 
 Sources (see data/README.md): Blue Obelisk (bodr) for names, melting and
 boiling points, ionization energies, Pauling electronegativities and electron
 configurations; python3-periodictable for densities, covalent radii and
-crystal structures; the IUPAC standard atomic weights and CRC gas densities
-below for what those lack or hold in an older edition.
+crystal structures; libelemental (read by scripts/elemental_values.cpp) for
+atomic radii, heats of vaporization and fusion and specific heats; the IUPAC
+standard atomic weights and CRC gas densities below for what those lack or
+hold in an older edition.
 """
+import os
+import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 
 import periodictable
@@ -58,6 +63,13 @@ CRC_OVERRIDES = {
     ("Nb", "ELECTRONCONFIG"): "[Kr] 4d4 5s1",
     ("Tc", "ELECTRONCONFIG"): "[Kr] 4d5 5s2",
 }
+
+# libelemental gives the heats of the diatomic elements per mole of molecules
+# (H2, N2, ...); the table holds every element per mole of atoms.
+DIATOMIC = {"H", "N", "O", "F", "Cl", "Br", "I"}
+
+# Graphite sublimes at ordinary pressure: it has no heat of fusion there.
+NO_FUSION = {"C"}
 
 NOBLE_CORES = {"[He]": 2, "[Ne]": 10, "[Ar]": 18, "[Kr]": 36, "[Xe]": 54, "[Rn]": 86}
 
@@ -126,6 +138,28 @@ def bodr_records():
     return records
 
 
+def elemental_values():
+    """Atomic number -> (radius pm, vaporization, fusion, specific heat) texts."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "elemental_values.cpp")
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "libelemental"], check=True,
+                           capture_output=True, text=True).stdout.split()
+    with tempfile.TemporaryDirectory() as folder:
+        program = os.path.join(folder, "elemental_values")
+        subprocess.run(["g++", "-std=c++17", "-w", source, "-o", program, *flags], check=True)
+        lines = subprocess.run([program], check=True, capture_output=True, text=True).stdout
+    values = {}
+    for line in lines.splitlines():
+        number, *fields = line.split("\t")
+        values[int(number)] = fields
+    return values
+
+
+def per_atom(symbol, text):
+    if text == "" or symbol not in DIATOMIC:
+        return text
+    return f"{float(text) / 2:.10g}"
+
+
 def number_text(value):
     if value is None or value == "":
         return ""
@@ -142,6 +176,7 @@ def configuration(text):
 
 def main():
     bodr = bodr_records()
+    elemental = elemental_values()
     oxide_of = {sym: kind for kind, syms in OXIDES.items() for sym in syms.split()}
     out = sys.stdout
     out.write("\t".join(COLUMNS) + "\n")
@@ -154,6 +189,7 @@ def main():
         crystal = getattr(el, "crystal_structure", None)
         if lattice is None and crystal:
             lattice = LATTICES.get(crystal["symmetry"])
+        radius, vaporization, fusion, specific_heat = elemental.get(number, ["", "", "", ""])
         row = {
             "ELEMENT": symbol,
             "ATOMNUMBER": str(number),
@@ -162,12 +198,12 @@ def main():
             "MELTINGPOINT": number_text(rec.get("meltingpoint")),
             "BONDINGRADIUS": number_text(el.covalent_radius),
             "BOILINGPOINT": number_text(rec.get("boilingpoint")),
-            "ATOMRADIUS": "",
-            "HEATOFVAPOR": "",
+            "ATOMRADIUS": number_text(float(radius) / 100) if radius else "",
+            "HEATOFVAPOR": number_text(per_atom(symbol, vaporization)),
             "IONIZATIONPOT": number_text(rec.get("ionization")),
-            "HEATOFFUSION": "",
+            "HEATOFFUSION": "" if symbol in NO_FUSION else number_text(per_atom(symbol, fusion)),
             "ELECTRONEG": number_text(rec.get("electronegativityPauling")),
-            "SPECIFICHEAT": "",
+            "SPECIFICHEAT": number_text(specific_heat),
             "OXIDE": f"The oxide is {oxide_of[symbol]}." if symbol in oxide_of else "",
             "CRYSTALS": f"Crystals are {lattice}." if lattice else "",
             "ELECTRONCONFIG": configuration(rec.get("electronicConfiguration", "")),

@@ -5,6 +5,7 @@
 #include "app/program_fonts.h"
 #include "app/responsive_wait.h"
 #include "grid/widgets/message_box.h"
+#include "parts/moving_object_dm.h"
 #include "results/dm_results.h"
 #include "results/results_settings.h"
 
@@ -95,11 +96,20 @@ int main(int argc, char** argv) {
             return 1;
         }
         window.SetResults(&results);
+        // The user's parts, from fragments.xml beside the program.
+        parts::TMovingObjectDM parts(folder.toStdString());
+        const std::string partsMessage = parts.Open();
+        window.SetParts(&parts);
 
         window.show();
+        if (!partsMessage.empty())
+            gui::ShowMessage(&window, QString::fromStdString(partsMessage), gui::MessageKind::Warning);
         if (!options->taskFile.isEmpty()) window.OpenTask(options->taskFile);
         if (options->quitWhenShown) QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
         code = QApplication::exec();
+        window.SetParts(nullptr);
+        if (const std::string error = parts.SaveChanges(); !error.empty())
+            gui::ShowMessage(nullptr, QString::fromStdString(error), gui::MessageKind::Error);
         window.SetResults(nullptr);
         try {
             results.Close();

@@ -2,10 +2,16 @@
 
 #include "app/about_form.h"
 #include "app/help_window.h"
+#include "app/obj_list.h"
+#include "app/problem_editing.h"
+#include "app/text_editor_page.h"
 #include "app/page_tabs.h"
+#include "app/spectrum_media.h"
 #include "app/pane_placement.h"
 #include "app/results_form.h"
 #include "app/shift_database_dialog.h"
+#include "parts/widgets/fragments_gui.h"
+#include "parts/widgets/parts_commands.h"
 #include "reference/elements_data.h"
 #include "reference/widgets/periodic_table.h"
 #include "results/dm_results.h"
@@ -91,6 +97,7 @@ TGrAMolForm::TGrAMolForm(const QString& programFolder, QWidget* parent)
     buildMenus();
     buildToolBars();
     buildStatusBar();
+    buildEditing();
 
     openDialog_ = fileDialog(this, QFileDialog::AcceptOpen, QStringLiteral("Vexlon problem (*.str)"), QStringLiteral("str"));
     openDialog_->setObjectName(QStringLiteral("OpenDialog1"));
@@ -114,6 +121,8 @@ TGrAMolForm::TGrAMolForm(const QString& programFolder, QWidget* parent)
         const std::string problem = music_->Intf().PlayMelody(file, record.block);
         if (!problem.empty()) statusView_.SetPanelText(0, "The melody \"" + record.name + "\" cannot be played: " + problem);
     };
+    spectra_ = std::make_unique<TSpectrumMedia>(state_, runner_->Graph(), *pgctMain_);
+    media_->OnShowSpectrum = [this](const ShownRecord& record) { spectra_->ShowSpectrum(record); };
     state_.InformUser = [this](const std::string& text) { prompts_->Inform(text); };
     wireAdapter(true);
     adapter_->ShowMark();
@@ -158,7 +167,9 @@ void TGrAMolForm::buildEditorPage() {
     noProblemLabel_ = new QLabel(
         QStringLiteral("<p style='font-size:15px'>No problem is open.</p>"
                        "<p>Choose <b>File &rarr; Open...</b> (F3) or the <b>Open</b> button to open a problem.<br>"
-                       "<b>Help &rarr; Quick Start...</b> shows how to solve one.</p>"),
+                       "<b>Help &rarr; Quick Start...</b> shows how to solve one.</p>"
+                       "<p>To write problems: <b>File &rarr; New...</b> makes a new one, <b>Edit</b> (Ctrl+F3) opens "
+                       "one for editing.</p>"),
         holder);
     noProblemLabel_->setObjectName(QStringLiteral("NoProblemLabel"));
     noProblemLabel_->setAlignment(Qt::AlignCenter);
@@ -225,8 +236,11 @@ void TGrAMolForm::buildEditorPage() {
     add(QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), [this] { grid_->CommandCut(); });
     add(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { grid_->CommandCopy(); });
     add(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), [this] { grid_->CommandPaste(); });
-    QAction* addToDb = gridPopup_->addAction(QStringLiteral("Add To Database"));
-    addToDb->setEnabled(false); // the parts database comes with its own window
+    QAction* addToDb = add(QStringLiteral("Add To Database"), QKeySequence(), [this] {
+        if (parts_) parts::AddToDatabase(this, *grid_, *parts_, *fragments_);
+    });
+    addToDb->setObjectName(QStringLiteral("miAddToDatabase"));
+    addToDb->setEnabled(false); // with the parts database (SetParts)
     grid_->SetPopupMenu(gridPopup_);
 
     // Looking at a page stops a playing film.
@@ -312,7 +326,12 @@ void TGrAMolForm::buildLeftPanel() {
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(2, 2, 2, 2);
 
-    logPanel_ = new QWidget(panel);
+    // The object list above the error log, with a splitter between.
+    auto* split = new QSplitter(Qt::Vertical, panel);
+    split->setObjectName(QStringLiteral("splitObjList"));
+    objList_ = new TObjList(split);
+    split->addWidget(objList_);
+    logPanel_ = new QWidget(split);
     logPanel_->setObjectName(QStringLiteral("LogPanel"));
     auto* logLayout = new QVBoxLayout(logPanel_);
     logLayout->setContentsMargins(0, 0, 0, 0);
@@ -321,7 +340,10 @@ void TGrAMolForm::buildLeftPanel() {
     errorLog_->Panel = logPanel_;
     errorLog_->OnCellClicked = [this](int column, int row) { GoToCell(column, row); };
     logLayout->addWidget(errorLog_, 1);
-    layout->addWidget(logPanel_, 1);
+    split->addWidget(logPanel_);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    layout->addWidget(split, 1);
 
     pnlAnimSpeed_ = new QWidget(panel);
     pnlAnimSpeed_->setObjectName(QStringLiteral("pnlAnimSpeed"));
@@ -355,6 +377,16 @@ void TGrAMolForm::ShowResults() {
     if (resultsForm_) resultsForm_->exec();
 }
 
+void TGrAMolForm::SetParts(parts::TMovingObjectDM* parts) {
+    parts_ = parts;
+    delete fragments_;
+    fragments_ = parts ? new parts::TFragmentsGUI(*parts, this) : nullptr;
+    tools_->PartLoader = grid::RingTemplate;
+    if (parts) tools_->PartLoader = [parts](const std::string& name) { return parts->LoadPart(name); };
+    Action(QStringLiteral("miAddToDatabase"))->setEnabled(parts != nullptr);
+    Action(QStringLiteral("btnFragments"))->setEnabled(problemOpen_ && parts);
+}
+
 QAction* TGrAMolForm::Action(const QString& name) const { return findChild<QAction*>(name); }
 
 THelpWindow* TGrAMolForm::HelpWindow() const { return help_.data(); }
@@ -370,14 +402,14 @@ void TGrAMolForm::buildActions() {
     auto press = [this](const char* button) { return [this, button] { tools_->Press(QString::fromLatin1(button)); }; };
     const Item items[] = {
         // Menu items.
-        {"miNew", "&New...", {}, {}},
+        {"miNew", "&New...", {}, [this] { editing_->NewCommand(); }},
         {"miOpen", "&Open...", QKeySequence(Qt::Key_F3), [this] { OpenCommand(); }},
-        {"miOpenForEditing", "Open for Editing...", QKeySequence(Qt::CTRL | Qt::Key_F3), {}},
+        {"miOpenForEditing", "Open for Editing...", QKeySequence(Qt::CTRL | Qt::Key_F3), [this] { editing_->OpenForEditingCommand(); }},
         {"miClose", "Close...", QKeySequence(Qt::Key_F4), [this] { CloseProblem(); }},
         {"miShow", "Show", {}, {}},
         {"miGrateFile", "Grate File...", {}, {}},
-        {"miSaveStructure", "Save Structure...", {}, {}},
-        {"miLoadGraph", "Load Graph Dialog...", {}, {}},
+        {"miSaveStructure", "Save Structure...", {}, [this] { editing_->Save(); }},
+        {"miLoadGraph", "Load Graph Dialog...", {}, [this] { editing_->LoadGraphDialog(); }},
         {"miExit", "Exit...", {}, [this] { close(); }},
         {"miClearAnswer", "&Clear...", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { ClearAnswer(); }},
         {"miLoadAnswer", "&Load from file...", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { LoadAnswerCommand(); }},
@@ -398,15 +430,17 @@ void TGrAMolForm::buildActions() {
         {"miOptionsLook", "Look...", {}, [this] { ShowLook(); }},
         // Tool bar buttons.
         {"btnOpen", "Open", {}, [this] { OpenCommand(); }, "Open Problem"},
-        {"btnOpenWithEdit", "Edit", {}, {}, "Open Problem for Editing"},
-        {"btnLoadGraph", "Graph", {}, {}, "Load Graph Dialog"},
-        {"btnSave", "Save", {}, {}, "Save Structure or Text"},
+        {"btnOpenWithEdit", "Edit", {}, [this] { editing_->OpenForEditingCommand(); }, "Open Problem for Editing"},
+        {"btnLoadGraph", "Graph", {}, [this] { editing_->LoadGraphDialog(); }, "Load Graph Dialog"},
+        {"btnSave", "Save", {}, [this] { editing_->Save(); }, "Save Structure or Text"},
         {"btnClose", "Close", {}, [this] { CloseProblem(); }, "Close Problem"},
         {"btnClearAnswer", "Clear", {}, [this] { ClearAnswer(); }, "Clear Answer"},
         {"btnAnalyze", "Analyze", {}, [this] { Analyze(false); }, "Analyze Answer"},
         {"btnHint", "Hint", {}, [this] { Hint(); }, "Show Hint"},
         {"btnResults", "Results", {}, [this] { ShowResults(); }, "Show Results"},
-        {"btnFragments", "Parts", {}, {}, "Show Parts Database"},
+        {"btnFragments", "Parts", {}, [this] {
+             if (parts_) parts::PlaceChosenPart(*fragments_, *parts_, *tools_);
+         }, "Show Parts Database"},
     };
     for (const Item& item : items) {
         auto* a = new QAction(QString::fromLatin1(item.caption), this);
@@ -420,8 +454,9 @@ void TGrAMolForm::buildActions() {
         // enables them.
         if (!item.key.isEmpty()) addAction(a);
     }
-    // Results come on with the results data (SetResults).
+    // Results and parts come on with their data (SetResults, SetParts).
     Action(QStringLiteral("btnResults"))->setEnabled(false);
+    Action(QStringLiteral("btnFragments"))->setEnabled(false);
     gridLines_ = new QAction(QStringLiteral("&Grid lines"), this);
     gridLines_->setObjectName(QStringLiteral("miGridLines"));
     gridLines_->setCheckable(true);
@@ -529,6 +564,42 @@ QString TGrAMolForm::PanelText(int panel) const {
 
 int TGrAMolForm::pageIndex(QWidget* page) const { return pgctMain_->indexOf(page); }
 
+void TGrAMolForm::buildEditing() {
+    textPage_ = new TTextEditorPage();
+    pgctMain_->insertTab(pageIndex(pageStrEditor_) + 1, textPage_, QStringLiteral("Text Editor"));
+    TProblemEditing::Controls c;
+    c.window = this;
+    c.grid = grid_;
+    c.tools = tools_;
+    c.pages = pgctMain_;
+    c.pageStrEditor = pageStrEditor_;
+    c.textPage = textPage_;
+    c.objList = objList_;
+    c.errorLog = errorLog_;
+    c.logPanel = logPanel_;
+    c.state = &state_;
+    c.taskObjects = &TaskObjects;
+    c.saveActions = {Action(QStringLiteral("btnSave")), Action(QStringLiteral("miSaveStructure"))};
+    editing_ = new TProblemEditing(c, this);
+    editing_->BeginEditing = [this](const QString& fileName) { return BeginEditing(fileName); };
+    editing_->ShowStatus = [this](const QString& text) { ShowStatus(text); };
+    menuBar()->insertMenu(answerMenu_->menuAction(), editing_->EditMenu());
+    connect(pgctMain_, &QTabWidget::currentChanged, editing_, [this](int) { editing_->PageChanged(); });
+}
+
+bool TGrAMolForm::BeginEditing(const QString& fileName) {
+    if (problemOpen_) CloseProblem();
+    if (problemOpen_) return false;
+    taskFileName_ = QFileInfo(fileName).absoluteFilePath();
+    solving_ = false;
+    setWindowTitle(QString::fromLatin1(kTitle) + QStringLiteral(" - Editing (") + QFileInfo(fileName).fileName() +
+                   QStringLiteral(")"));
+    editing_->Begin(taskFileName_);
+    modeSwitch(true);
+    pgctMain_->setCurrentWidget(pageStrEditor_);
+    return true;
+}
+
 // ---- Mode switch and panes ----------------------------------------------
 
 void TGrAMolForm::modeSwitch(bool open) {
@@ -543,17 +614,25 @@ void TGrAMolForm::modeSwitch(bool open) {
                              "miSelectBond", "miNewBond", "miEnterSymbol", "miTools"})
         Action(QString::fromLatin1(name))->setEnabled(open);
     tools_->SetNodeTypesVisible(false);
-    Action(QStringLiteral("miOpen"))->setEnabled(!open);
-    Action(QStringLiteral("btnOpen"))->setEnabled(!open);
+    Action(QStringLiteral("btnFragments"))->setEnabled(open && parts_);
+    for (const char* name : {"miOpen", "btnOpen", "btnOpenWithEdit", "miOpenForEditing"})
+        Action(QString::fromLatin1(name))->setEnabled(!open);
     for (const char* name : {"miAnalyze", "btnAnalyze", "btnHint"})
         Action(QString::fromLatin1(name))->setEnabled(open && solving_);
     leftEditPanel_->setVisible(open && !solving_);
     pnlAnimSpeed_->setVisible(true);
     pgctMain_->setTabText(0, solving_ ? QStringLiteral("Answer Editor") : QStringLiteral("Structure Editor"));
-    // Problem editing comes with its own commands; until then its items stay hidden.
+    const bool editing = open && !solving_;
     for (const char* name : {"miGrateFile", "miSaveStructure", "miLoadGraph"})
-        Action(QString::fromLatin1(name))->setVisible(open && !solving_);
+        Action(QString::fromLatin1(name))->setVisible(editing);
+    Action(QStringLiteral("btnLoadGraph"))->setEnabled(editing);
+    editing_->EditMenu()->menuAction()->setVisible(editing);
+    pgctMain_->setTabVisible(pageIndex(textPage_), editing);
+    // While editing, the object list's colour box colours the grid.
+    colorBox_->setVisible(!editing);
+    grid_->SetColorBox(editing ? objList_->ColorBox() : colorBox_);
     placePanes();
+    editing_->UpdateSave();
 }
 
 void TGrAMolForm::paneChanged(int page) {
@@ -576,6 +655,7 @@ bool TGrAMolForm::OpenTask(const QString& fileName) {
         return false;
     }
     if (problemOpen_) CloseProblem();
+    if (problemOpen_) return false;
 
     grid_->SetUseArrows(false);
     grid_->Model().CurrentLineColor = grid::clGreen;
@@ -587,6 +667,7 @@ bool TGrAMolForm::OpenTask(const QString& fileName) {
     adapter_->SelectPane(TTaskAdapter::kConditionsPane);
     // Emptied panes call for no attention.
     for (QWidget* page : {pageProblem_, pageErrors_}) pgctMain_->Tabs()->SetTag(pageIndex(page), 0);
+    spectra_->Clear();
 
     taskFileName_ = info.absoluteFilePath();
     solving_ = true;
@@ -653,6 +734,7 @@ void TGrAMolForm::ClearAnswer() {
 
 void TGrAMolForm::CloseProblem() {
     if (!problemOpen_) return;
+    if (!solving_ && !editing_->MayClose()) return;
     modeSwitch(false);
     pgctMain_->setCurrentIndex(0);
     setWindowTitle(QString::fromLatin1(kTitle));
@@ -664,9 +746,12 @@ void TGrAMolForm::CloseProblem() {
         grid_->SetUseMask(false);
         grid_->Clear();
         grid_->Model().SetModified(false);
+        spectra_->Clear();
         // A problem that never opened has no run to record.
         if (runner_->Loaded && !adapter_->Finished()) recordResult();
         runner_->Close();
+    } else {
+        editing_->Close();
     }
     solving_ = false;
     modeSwitch(false);
@@ -779,7 +864,8 @@ bool TGrAMolForm::confirmLeaving() {
     QStringList reasons;
     if (problemOpen_ && solving_ && !adapter_->Finished())
         reasons << QStringLiteral("You have not finished the problem; no result will be kept for it.");
-    if (problemOpen_ && grid_->Model().Modified()) reasons << QStringLiteral("Your drawing has not been saved.");
+    if (problemOpen_ && (solving_ ? grid_->Model().Modified() : editing_->HasUnsavedChanges()))
+        reasons << QStringLiteral("Your drawing has not been saved.");
     if (reasons.isEmpty()) return true;
     return gui::AskYesNo(this, reasons.join(QLatin1Char('\n')) + QStringLiteral("\nDo you wish to exit?"));
 }
@@ -796,6 +882,8 @@ void TGrAMolForm::closeEvent(QCloseEvent* event) {
         return;
     }
     QSettings().setValue(QString::fromLatin1(kSettingsGeometry), saveGeometry());
+    // The masks of an edited problem are kept as its Close keeps them.
+    if (problemOpen_ && !solving_) editing_->Close();
     if (help_) help_->close();
     music_->Intf().Stop();
     event->accept();

@@ -33,6 +33,10 @@ class TfrmConditions;
 namespace vexlon::results {
 class TDMResults;
 }
+namespace vexlon::parts {
+class TMovingObjectDM;
+class TFragmentsGUI;
+}
 namespace vexlon::options {
 class TfrmOptions;
 class TfrmOptionsLook;
@@ -45,7 +49,11 @@ class TfrmConstants;
 
 namespace vexlon::app {
 
+class TObjList;
 class TPageControl;
+class TSpectrumMedia;
+class TProblemEditing;
+class TTextEditorPage;
 class TPanePlacement;
 class THelpWindow;
 class TResultsForm;
@@ -113,9 +121,21 @@ public:
     TResultsForm* ResultsForm() const { return resultsForm_; }
     // Results: the Professor's Database window, modally.
     void ShowResults();
+    // The parts database behind "Parts", "Add To Database" and the ring
+    // buttons; makes its window. None turns those off.
+    void SetParts(parts::TMovingObjectDM* parts);
+    parts::TFragmentsGUI* FragmentsForm() const { return fragments_; }
 
     // Objects of the problem open for editing, when there is one.
     grid::TaskObjectHooks TaskObjects;
+
+    // Editing: the object list, the "Text Editor" page and the commands.
+    TObjList* frmObjList() const { return objList_; }
+    TTextEditorPage* pageTxtEditor() const { return textPage_; }
+    TProblemEditing& Editing() { return *editing_; }
+    // Opens `fileName` for editing (Open for Editing, New); false when the
+    // problem open now was kept.
+    bool BeginEditing(const QString& fileName);
 
     // The commands.
     void OpenCommand();
@@ -157,6 +177,7 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildStatusBar();
+    void buildEditing();
     void wireAdapter(bool on);
     void modeSwitch(bool open);
     void placePanes();
@@ -176,6 +197,8 @@ private:
     std::unique_ptr<TTestThread> runner_;
     results::TDMResults* results_ = nullptr;
     TResultsForm* resultsForm_ = nullptr;
+    parts::TMovingObjectDM* parts_ = nullptr;
+    parts::TFragmentsGUI* fragments_ = nullptr;
 
     QString taskFileName_;
     bool solving_ = false;
@@ -214,6 +237,9 @@ private:
     QFileDialog* openAnswer_ = nullptr;
     QFileDialog* saveAnswer_ = nullptr;
     QLabel* statusPanels_[StatusPanels::kPanelCount] = {};
+    TObjList* objList_ = nullptr;
+    TTextEditorPage* textPage_ = nullptr;
+    TProblemEditing* editing_ = nullptr;
     QPointer<THelpWindow> help_;
     options::TfrmOptions* options_ = nullptr;
     options::TfrmOptionsLook* look_ = nullptr;
@@ -224,6 +250,7 @@ private:
     std::unique_ptr<WindowPrompts> prompts_;
     std::unique_ptr<StatusMedia> media_;
     std::unique_ptr<music::WindowMusic> music_;
+    std::unique_ptr<TSpectrumMedia> spectra_;
     QString lastAnswerFolder_;
 };
 

@@ -77,7 +77,10 @@ std::string named(const char* what, const ShownRecord& record) {
 }
 } // namespace
 
-void StatusMedia::ShowSpectrum(const ShownRecord& record) { bar_.SetPanelText(0, named("The spectrum", record)); }
+void StatusMedia::ShowSpectrum(const ShownRecord& record) {
+    if (OnShowSpectrum) OnShowSpectrum(record);
+    else bar_.SetPanelText(0, named("The spectrum", record));
+}
 void StatusMedia::PlayFilm(const ShownRecord& record, long) { bar_.SetPanelText(0, named("The film", record)); }
 void StatusMedia::PlayMusic(const ShownRecord& record) {
     if (OnPlayMusic) OnPlayMusic(record);

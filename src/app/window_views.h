@@ -82,6 +82,8 @@ public:
     void PlayMusic(const ShownRecord& record) override;
     // Plays a melody; without it the status bar names the melody.
     std::function<void(const ShownRecord&)> OnPlayMusic;
+    // The view that draws spectra, when the window has one.
+    std::function<void(const ShownRecord&)> OnShowSpectrum;
 
 private:
     StatusBarView& bar_;

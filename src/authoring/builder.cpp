@@ -294,8 +294,8 @@ bool BuildLibrary(EngineState& state, const ProblemSource& source, const std::fi
     for (const auto& t : source.texts)
         if (checkName(t.name, t.line, errors)) texts.push_back({&t, textLines(t, errors)});
     if (source.graph) errors.push_back({source.graph->line, "the system library has no dialog graph"});
-    for (const auto& s : source.spectra) errors.push_back({s.line, "spectra belong to problems: the run never shows one from the library"});
     for (const auto& m : source.melodies) errors.push_back({m.line, "melodies belong to problems"});
+    for (const auto& s : source.spectra) errors.push_back({s.line, "spectra belong to problems: the run never shows one from the library"});
 
     // Tables first: the structures' checks need them.
     Scratch part{scratchBeside(out)};

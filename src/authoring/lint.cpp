@@ -129,7 +129,6 @@ std::vector<LintFinding> LintTask(storage::EngineState& state, const std::filesy
         else libraryBlocks[&v] = storage::add16(base, hit.position);
     }
 
-    LintSpectra(state, task, graph, findings);
     // A music vertex plays nothing unless its record is a whole melody.
     for (const auto& [v, block] : firstBlocks) {
         if (v->kind != dialog::kMusic) continue;
@@ -140,6 +139,7 @@ std::vector<LintFinding> LintTask(storage::EngineState& state, const std::filesy
             add(record + " plays nothing: " + problem, v);
         }
     }
+    LintSpectra(state, task, graph, findings);
 
     // A source line that starts with "#" inside a text is text, not a comment:
     // the student would read it.

@@ -3,8 +3,8 @@
 // data/README.md): blocks headed by "[kind NAME]" holding character art or
 // text.
 #include "authoring/char_art.h"
-#include "authoring/spectrum_source.h"
 #include "authoring/melody_source.h"
+#include "authoring/spectrum_source.h"
 
 #include <optional>
 #include <string>
@@ -74,8 +74,8 @@ struct ProblemSource {
     std::vector<SourceDrawing> fragments; // system library only
     std::vector<SourceText> texts;
     std::vector<SourceMask> masks;
-    std::vector<SourceSpectrum> spectra;
     std::vector<SourceMelody> melodies;
+    std::vector<SourceSpectrum> spectra;
     // Not stored: drawings as a student makes them, and solving paths.
     std::vector<SourceDrawing> answers;
     std::vector<SourceCheck> checks;

@@ -54,8 +54,9 @@ std::vector<Command> DialogCommands();
 std::vector<Command> AuthoringCommands();
 std::vector<Command> ResultsCommands();
 std::vector<Command> ReferenceCommands();
+std::vector<Command> PartsCommands();
+std::vector<Command> MusicCommands();
 std::vector<Command> SpectraCommands();
 std::vector<Command> ShiftCommands();
-std::vector<Command> MusicCommands();
 
 } // namespace vexlon::cli

@@ -74,6 +74,13 @@ QString decodePacket(std::string_view bytes) {
     return decoder(QByteArrayView(body.data(), static_cast<qsizetype>(body.size())));
 }
 
+// A blob's base64 text back to its bytes; anything but base64 is damage.
+std::string decodeBlob(const std::string& text) {
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) throw PacketError("damaged blob");
+    return decoded.decoded.toStdString();
+}
+
 struct PacketRow {
     int state = 0;
     std::map<int, std::string> values; // field index -> attribute text
@@ -120,6 +127,12 @@ std::optional<int32_t> ClientTable::Int(size_t row, std::string_view field) cons
 Record ClientTable::NewRecord() const { return Record(fields_.size()); }
 
 FieldValue ClientTable::normalised(const FieldDef& def, FieldValue value) const {
+    if (def.type == FieldType::Blob) {
+        if (std::holds_alternative<int32_t>(value))
+            throw std::invalid_argument(name_ + "." + def.name + ": a number is not a blob");
+        if (auto s = std::get_if<std::string>(&value); s && s->empty()) return std::monostate{};
+        return value;
+    }
     if (def.type == FieldType::String) {
         if (auto n = std::get_if<int32_t>(&value)) return std::to_string(*n);
         if (auto s = std::get_if<std::string>(&value)) {
@@ -155,6 +168,8 @@ size_t ClientTable::Append(Record record) {
             record[i] = autoInc_;
         else
             record[i] = normalised(fields_[i], std::move(record[i]));
+        if (fields_[i].required && IsNull(record[i]))
+            throw std::invalid_argument(name_ + "." + fields_[i].name + " is required");
     }
     for (const FieldDef& f : fields_)
         if (f.type == FieldType::AutoInc) {
@@ -168,7 +183,9 @@ size_t ClientTable::Append(Record record) {
 void ClientTable::SetValue(size_t row, std::string_view field, FieldValue value) {
     const FieldDef& def = Field(field);
     if (def.type == FieldType::AutoInc) throw std::invalid_argument(name_ + "." + def.name + " is assigned by the table");
-    rows_.at(row)[FieldIndex(field)] = normalised(def, std::move(value));
+    FieldValue v = normalised(def, std::move(value));
+    if (def.required && IsNull(v)) throw std::invalid_argument(name_ + "." + def.name + " is required");
+    rows_.at(row)[FieldIndex(field)] = std::move(v);
 }
 
 void ClientTable::Delete(size_t row) {
@@ -194,9 +211,13 @@ std::string ClientTable::SaveToXml() const {
     for (const FieldDef& f : fields_) {
         w.writeEmptyElement(QStringLiteral("FIELD"));
         w.writeAttribute(QStringLiteral("attrname"), QString::fromStdString(f.name));
-        w.writeAttribute(QStringLiteral("fieldtype"), f.type == FieldType::String ? QStringLiteral("string") : QStringLiteral("i4"));
+        w.writeAttribute(QStringLiteral("fieldtype"), f.type == FieldType::String ? QStringLiteral("string")
+                                                      : f.type == FieldType::Blob ? QStringLiteral("bin.hex")
+                                                                                  : QStringLiteral("i4"));
         if (f.type == FieldType::String) w.writeAttribute(QStringLiteral("WIDTH"), QString::number(f.width));
         if (f.readOnly || f.type == FieldType::AutoInc) w.writeAttribute(QStringLiteral("readonly"), QStringLiteral("true"));
+        if (f.required) w.writeAttribute(QStringLiteral("required"), QStringLiteral("true"));
+        if (f.type == FieldType::Blob) w.writeAttribute(QStringLiteral("SUBTYPE"), QStringLiteral("Binary"));
         if (f.type == FieldType::AutoInc) {
             w.writeAttribute(QStringLiteral("SUBTYPE"), QStringLiteral("Autoinc"));
             hasAutoInc = true;
@@ -212,6 +233,9 @@ std::string ClientTable::SaveToXml() const {
         for (size_t i = 0; i < fields_.size(); ++i) {
             if (auto n = std::get_if<int32_t>(&r[i]))
                 w.writeAttribute(QString::fromStdString(fields_[i].name), QString::number(*n));
+            else if (auto b = std::get_if<std::string>(&r[i]); b && fields_[i].type == FieldType::Blob)
+                w.writeAttribute(QString::fromStdString(fields_[i].name),
+                                 QString::fromLatin1(QByteArray(b->data(), qsizetype(b->size())).toBase64()));
             else if (auto s = std::get_if<std::string>(&r[i]))
                 w.writeAttribute(QString::fromStdString(fields_[i].name), QString::fromStdString(*s));
         }
@@ -311,6 +335,10 @@ void ClientTable::LoadFromXml(std::string_view bytes) {
             Record rec = NewRecord();
             for (const auto& [i, text] : pr.values) {
                 try {
+                    if (fields_[i].type == FieldType::Blob) {
+                        rec[i] = normalised(fields_[i], decodeBlob(text));
+                        continue;
+                    }
                     rec[i] = normalised(fields_[i], text);
                 } catch (const std::invalid_argument& e) {
                     throw PacketError(e.what());

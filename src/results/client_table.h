@@ -23,6 +23,7 @@ enum class FieldType {
     String,  // text of at most `width` characters ("string")
     Integer, // signed 32-bit ("i4")
     AutoInc, // signed 32-bit key the table assigns ("i4", SUBTYPE="Autoinc")
+    Blob,    // raw bytes, base64 in the packet ("bin.hex", SUBTYPE="Binary")
 };
 
 struct FieldDef {
@@ -35,9 +36,10 @@ struct FieldDef {
     std::string displayLabel;
     int displayWidth = 0;
     bool visible = true;
+    bool required = false; // a record without it is not posted
 };
 
-// A field value: null, a number or a text (UTF-8).
+// A field value: null, a number or a text (UTF-8; the bytes of a blob).
 using FieldValue = std::variant<std::monostate, int32_t, std::string>;
 using Record = std::vector<FieldValue>;
 
@@ -67,7 +69,8 @@ public:
     // Sets a field of a record that is not yet posted (read-only fields too).
     void Set(Record& record, std::string_view field, FieldValue value) const;
     // Appends and posts a record: the auto-increment field gets the next key,
-    // strings are cut to their width, numbers given as text are converted.
+    // strings are cut to their width, numbers given as text are converted;
+    // std::invalid_argument when a required field is null.
     // Returns the new row's index.
     size_t Append(Record record);
     // Changes a field of a posted row; the auto-increment key cannot change.

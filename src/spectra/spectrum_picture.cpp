@@ -14,6 +14,10 @@ constexpr int kMargin = 12;
 SpectrumPicture DrawSpectrumPicture(const Spectrum& spectrum, const structure::LabelProtons* labels) {
     PictureSurface surface;
     DrawSpectrum(surface, spectrum, kSpectrumWindow, labels);
+    return TakePicture(surface);
+}
+
+SpectrumPicture TakePicture(PictureSurface& surface) {
     SpectrumPicture out;
     out.picture = surface.picture();
     const QRect box = surface.deviceBox();

@@ -19,7 +19,11 @@ struct SpectrumPicture {
     bool empty() const { return box.isEmpty(); }
 };
 
+class PictureSurface;
+
 SpectrumPicture DrawSpectrumPicture(const Spectrum& spectrum, const structure::LabelProtons* labels = nullptr);
+// What a surface has recorded so far, framed by a margin.
+SpectrumPicture TakePicture(PictureSurface& surface);
 
 // Paints the picture on white into `target`, scaled to fit it whole with its
 // proportions kept, and centred; a vector drawing, crisp at any scale.

@@ -5,6 +5,7 @@
 #include "structure/recognition.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -169,6 +170,7 @@ void drawPmrAxis(DrawSurface& s, const Spectrum& sp, const SpectrumWindow& w) {
     s.SetFontHeight(kSmallFont);
     const double m = (sp.lower - sp.upper) / (R - L);
     long whole = static_cast<long>(std::trunc(sp.upper));
+    long halfDone = LONG_MAX;
     for (long x = L; x <= R; ++x) {
         const double shift = sp.upper + (x - L + 1) * m;
         if (std::fabs(shift - whole) < std::fabs(m)) {
@@ -176,7 +178,11 @@ void drawPmrAxis(DrawSurface& s, const Spectrum& sp, const SpectrumWindow& w) {
             centred(s, x, B - 6, std::to_string(whole));
             --whole;
         }
-        if (std::fabs(shift - (whole + 0.5)) < std::fabs(m)) line(s, x, B - 9, x, B - 8);
+        // One half tick each, though two columns may lie that close to it.
+        if (std::fabs(shift - (whole + 0.5)) < std::fabs(m) && halfDone != whole) {
+            line(s, x, B - 9, x, B - 8);
+            halfDone = whole;
+        }
     }
     if (!(span > 0.1 && span < 2)) return;
     auto bound = [&](double b, bool upper) {

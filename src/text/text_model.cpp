@@ -185,6 +185,16 @@ TextPos TextModel::PosOf(size_t index) const {
     return pos;
 }
 
+void TextModel::Restore(const TextItems& items, int mark, size_t cursor) {
+    items_ = items;
+    const bool markChanged = mark != mark_;
+    mark_ = mark;
+    collapseAt(cursor);
+    desiredCol_ = Cursor().Col;
+    changed();
+    if (markChanged && listener_) listener_->MarkChange();
+}
+
 void TextModel::SetMark(int mark) {
     mark_ = mark;
     modified_ = true;

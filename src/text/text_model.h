@@ -75,6 +75,9 @@ public:
     // Loads the stored line form (see ParseMarkLine); Modified is left as it is.
     void LoadLines(const storage::TextLines& lines);
     storage::TextLines StoredLines() const { return text::StoredLines(items_, mark_); }
+    // Puts back a text held earlier (undo): its items, its mark and the
+    // cursor (no selection). Modified is left as it is.
+    void Restore(const TextItems& items, int mark, size_t cursor);
     // Lines and longest line (bytes) of the last loaded text.
     int LineCount() const { return lineCount_; }
     int LongestLine() const { return longestLine_; }

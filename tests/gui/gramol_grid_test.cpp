@@ -8,6 +8,7 @@
 #include "grid/widgets/tools_frame.h"
 #include "options/options_look.h"
 #include "test_util.h"
+#include "grid_input.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -22,43 +23,12 @@
 #include <QtTest>
 
 using namespace vexlon::grid;
+using namespace vexlon::test;
 using vexlon::app::TGrAMolForm;
 
 namespace {
 
 using vexlon::test::MessageRecorder;
-
-QWidget* vp(TGramolGrid* g) { return g->viewport(); }
-QPoint centre(TGramolGrid* g, int c, int r) { return g->CellRect(c, r).center(); }
-
-void mouse(TGramolGrid* g, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(pos), QPointF(vp(g)->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(vp(g), &e);
-}
-
-void press(TGramolGrid* g, int c, int r) { mouse(g, QEvent::MouseButtonPress, centre(g, c, r), Qt::LeftButton, Qt::LeftButton); }
-void release(TGramolGrid* g, int c, int r) { mouse(g, QEvent::MouseButtonRelease, centre(g, c, r), Qt::LeftButton, Qt::NoButton); }
-void click(TGramolGrid* g, int c, int r) {
-    press(g, c, r);
-    release(g, c, r);
-}
-
-// A drag that passes over every cell on the way.
-void drag(TGramolGrid* g, int c1, int r1, int c2, int r2) {
-    press(g, c1, r1);
-    const int steps = std::max(std::abs(c2 - c1), std::abs(r2 - r1));
-    for (int s = 1; s <= steps; ++s)
-        mouse(g, QEvent::MouseMove, centre(g, c1 + (c2 - c1) * s / steps, r1 + (r2 - r1) * s / steps), Qt::NoButton,
-              Qt::LeftButton);
-    release(g, c2, r2);
-}
-
-void doubleClick(TGramolGrid* g, QPoint pos) {
-    mouse(g, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
-    mouse(g, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
-    mouse(g, QEvent::MouseButtonDblClick, pos, Qt::LeftButton, Qt::LeftButton);
-    mouse(g, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
-}
 
 QAction* popupAction(QMenu* menu, const QString& text) {
     for (QAction* a : menu->actions())
@@ -88,20 +58,7 @@ void shot(QWidget* w, const QString& name) {
     if (!dir.isEmpty()) w->grab().save(dir + "/" + name + ".png");
 }
 
-// Answers the next modal dialog once it is up.
-template <class Dialog, class F>
-void whenModal(F answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(d);
-        }
-    });
-    timer->start();
-}
+using vexlon::test::whenModal;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // element picker in the main window, on the offscreen platform.
 #include "app/main_window.h"
 #include "app/page_tabs.h"
+#include "grid/widgets/gramol_grid.h"
 #include "grid/widgets/tools_frame.h"
 #include "reference/elements_data.h"
 #include "reference/widgets/periodic_table.h"
@@ -124,6 +125,38 @@ private slots:
         pages->setCurrentWidget(form.pageConstants());
         QVERIFY(!form.frmPeriodicTable()->OnElementClick);
         QVERIFY(form.frmTools()->Button("ToolsSelectObject")->isChecked());
+    }
+
+    void keyboardPicksAnElementAndTheGridPlacesIt() {
+        test::RuntimeCopy runtime;
+        app::TGrAMolForm form(runtime.folder());
+        form.resize(1000, 700);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(form.OpenTask(runtime.file("butane-isomers.str")));
+        QTest::mouseClick(form.frmTools()->Button("btnCustom"), Qt::LeftButton);
+        TfrmPeriodicTable* table = form.frmPeriodicTable();
+        // The keyboard starts on the element shown; arrows follow the table
+        // across its gaps, Tab the atomic numbers.
+        QTRY_COMPARE(QApplication::focusWidget(), table->ElementButton("H"));
+        const struct {
+            Qt::Key key;
+            const char* lands;
+        } steps[] = {{Qt::Key_Down, "Li"}, {Qt::Key_Down, "Na"},  {Qt::Key_Right, "Mg"}, {Qt::Key_Right, "Al"},
+                     {Qt::Key_Up, "B"},    {Qt::Key_Tab, "C"},    {Qt::Key_Down, "Si"},  {Qt::Key_Right, "P"},
+                     {Qt::Key_Right, "S"}, {Qt::Key_Right, "Cl"}, {Qt::Key_Right, "Ar"}, {Qt::Key_Left, "Cl"}};
+        for (const auto& step : steps) {
+            QTest::keyClick(QApplication::focusWidget(), step.key);
+            QCOMPARE(QApplication::focusWidget(), table->ElementButton(step.lands));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(form.pgctMain()->currentIndex(), 0);
+        QCOMPARE(form.frmTools()->CurrentAtom(), QString("Cl"));
+        grid::TGramolGrid* grid = form.GraMolGrid1();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(6, 5).center());
+        QCOMPARE(grid->Model().GetSymbol(6, 5), uint8_t('C'));
+        QCOMPARE(grid->Model().GetSymbol(7, 5), uint8_t('l'));
     }
 };
 

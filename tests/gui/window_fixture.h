@@ -4,8 +4,10 @@
 #include "grid/widgets/message_box.h"
 #include "test_util.h"
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <filesystem>
 #include <vector>
@@ -59,5 +61,20 @@ public:
     }
     std::vector<Recorded> messages;
 };
+
+// Answers the next modal dialog of that class once it is up.
+template <class Dialog, class F>
+void whenModal(F answer) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            answer(d);
+        }
+    });
+    timer->start();
+}
 
 } // namespace vexlon::test

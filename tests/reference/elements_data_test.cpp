@@ -75,7 +75,18 @@ TEST(PeriodicTable, AgreesWithTheOlderHandbookRowsWithinTheirPrecision) {
         {"Fe", ElementProperty::MeltingPoint, 1809, 2},     {"Fe", ElementProperty::BoilingPoint, 3135, 2},
         {"Fe", ElementProperty::IonizationPot, 7.87, 0.05}, {"Fe", ElementProperty::ElectroNeg, 1.83, 1e-9},
         {"Fe", ElementProperty::Density, 7.86, 0.02},
+        // Heats per mole of atoms (half the figure for H2 and O2).
+        {"H", ElementProperty::HeatOfVapor, 0.44936, 0.005}, {"H", ElementProperty::HeatOfFusion, 0.05868, 0.001},
+        {"H", ElementProperty::SpecificHeat, 14.304, 0.05},  {"C", ElementProperty::SpecificHeat, 0.71, 0.005},
+        {"O", ElementProperty::HeatOfVapor, 3.4099, 0.005},  {"O", ElementProperty::HeatOfFusion, 0.22259, 0.001},
+        {"O", ElementProperty::SpecificHeat, 0.92, 0.005},   {"Fe", ElementProperty::HeatOfVapor, 349.6, 10},
+        {"Fe", ElementProperty::HeatOfFusion, 13.8, 0.05},   {"Fe", ElementProperty::SpecificHeat, 0.44, 0.01},
     };
+    // Atomic radii are today's empirical radii (H 0.25 A), not the calculated
+    // radii of the old table (H 0.79 A): a different quantity, so only their
+    // order is compared.
+    EXPECT_LT(*Element("O").Value(ElementProperty::AtomRadius), *Element("C").Value(ElementProperty::AtomRadius));
+    EXPECT_LT(*Element("C").Value(ElementProperty::AtomRadius), *Element("Fe").Value(ElementProperty::AtomRadius));
     for (const auto& c : cases) {
         const auto value = Element(c.symbol).Value(c.property);
         ASSERT_TRUE(value.has_value()) << c.symbol << " " << PropertyField(c.property);

@@ -153,7 +153,10 @@ TEST(SpectrumView, ProtonAxisLabelsWholeShiftsFallingToTheRight) {
         ASSERT_EQ(labels.size(), static_cast<size_t>(first - last + 1)) << lower;
         for (int v = first; v >= last; --v) EXPECT_EQ(labels[first - v], std::to_string(v));
         EXPECT_EQ(ticksOfLength(r, w, 2).size(), labels.size());
-        EXPECT_GE(ticksOfLength(r, w, 1).size(), labels.size() - 1); // half ticks between
+        // A half tick between each two, and where the bounds leave room, one beyond.
+        const size_t halves = ticksOfLength(r, w, 1).size();
+        EXPECT_GE(halves, labels.size() - 1);
+        EXPECT_LE(halves, labels.size() + 1);
     }
 }
 
@@ -168,6 +171,15 @@ TEST(SpectrumView, TheTallestLineReachesItsFullScaleHeight) {
     const double vs = (w.bottom - w.top - 88) / 3.0 * 0.98;
     EXPECT_EQ(top, ToDevice(static_cast<int16_t>(w.bottom - static_cast<int>(std::floor(3 * vs)) - 14)));
     EXPECT_TRUE(r.hasText("Chemical shift, p.p.m. (TMS 0)"));
+    EXPECT_FALSE(r.hasText("Protons:"));
+    // The protons per label of the problem's structure head the spectrum.
+    structure::LabelProtons labels;
+    labels.count = 2;
+    labels.codes[0] = 'a', labels.protons[0] = 3;
+    labels.codes[1] = 'b', labels.protons[1] = 2;
+    RecordingSurface labelled;
+    DrawSpectrum(labelled, lineSpectrum(kPmr, {{4.12, 2}, {2.05, 3}}, 0, 5, 3), w, &labels);
+    EXPECT_TRUE(labelled.hasText("Protons: a 3H b 2H"));
 }
 
 TEST(SpectrumView, CarbonTicksAndShiftsOverTheLines) {

@@ -211,13 +211,15 @@ void TfrmTools::nodeButton(QToolButton* b) {
 
 void TfrmTools::ringButton(QToolButton* b, const std::string& part) {
     connect(b, &QToolButton::clicked, this, [this, b, part] {
-        releaseOthers(b, true, true);
+        InsertPart(PartLoader ? PartLoader(part) : std::nullopt);
         b->setChecked(true);
-        if (!grid_) return;
-        std::optional<StoredPart> stored = PartLoader ? PartLoader(part) : std::nullopt;
-        // A part found nowhere inserts an empty list: placing it puts nothing.
-        grid_->Model().InsertTemplate(stored ? stored->items : MovingList{}, stored ? stored->anchor : CellPos{});
     });
+}
+
+void TfrmTools::InsertPart(const std::optional<StoredPart>& part) {
+    releaseOthers(nullptr, true, true);
+    // A part found nowhere inserts an empty list: placing it puts nothing.
+    if (grid_) grid_->Model().InsertTemplate(part ? part->items : MovingList{}, part ? part->anchor : CellPos{});
 }
 
 void TfrmTools::zoom(int step) {

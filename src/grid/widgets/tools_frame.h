@@ -46,6 +46,9 @@ public:
     void SyncWithGrid();
     // The custom atom chosen elsewhere: placing mode with that atom.
     void SetCustomAtom(const QString& atom);
+    // A stored part ready to place on the grid, as a ring button makes it:
+    // the main buttons come up. Nothing places nothing.
+    void InsertPart(const std::optional<StoredPart>& part);
 
     static constexpr int kWidth = 47;
     static constexpr int kHeightWithNodes = 433;

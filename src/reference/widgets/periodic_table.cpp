@@ -7,9 +7,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -50,6 +52,7 @@ QString ButtonStyle(const ElementGroup* group, int fontPixels) {
                           " color: %3; border: 1px solid %4; border-radius: 3px; font-weight: bold;"
                           " font-size: %5px; padding: 0px; }"
                           "QPushButton:hover { border: 2px solid black; }"
+                          "QPushButton:focus { border: 3px solid black; }"
                           "QPushButton:pressed { background: %2; }")
         .arg(base.lighter(150).name(), base.name(), text.name(), base.darker(160).name())
         .arg(fontPixels);
@@ -147,7 +150,11 @@ void TfrmPeriodicTable::buildTable(QWidget* holder) {
         auto* b = new QPushButton(symbol, holder);
         b->setObjectName(QStringLiteral("btn") + symbol);
         b->setFixedSize(38, 32);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Tab walks the elements in the order of their numbers.
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->setProperty("tableRow", TablePlace(n).first);
+        b->setProperty("tableCol", TablePlace(n).second);
+        b->installEventFilter(this);
         b->setStyleSheet(ButtonStyle(GroupOf(e->symbol), 13));
         const auto [row, col] = TablePlace(n);
         grid->addWidget(b, row, col);
@@ -155,6 +162,54 @@ void TfrmPeriodicTable::buildTable(QWidget* holder) {
         buttons_.push_back(b);
     }
     grid->setRowMinimumHeight(7, 10);  // the gap above the two f-block rows
+}
+
+QPushButton* TfrmPeriodicTable::neighbour(QPushButton* from, int dRow, int dCol) const {
+    const int row = from->property("tableRow").toInt(), col = from->property("tableCol").toInt();
+    auto at = [this](int r, int c) -> QPushButton* {
+        for (QPushButton* b : buttons_)
+            if (b->property("tableRow").toInt() == r && b->property("tableCol").toInt() == c) return b;
+        return nullptr;
+    };
+    // Across gaps (the empty middle of the first rows, the row above the
+    // f-block) to the next button in that direction.
+    for (int step = 1; step < 18; ++step)
+        if (QPushButton* b = at(row + dRow * step, col + dCol * step)) return b;
+    return nullptr;
+}
+
+bool TfrmPeriodicTable::eventFilter(QObject* watched, QEvent* event) {
+    auto* button = qobject_cast<QPushButton*>(watched);
+    // The keyboard browses: the focused element is shown, Enter picks it.
+    if (button && event->type() == QEvent::FocusIn) ShowElement(button->text().trimmed());
+    if (button && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        int dRow = 0, dCol = 0;
+        switch (key->key()) {
+        case Qt::Key_Left: dCol = -1; break;
+        case Qt::Key_Right: dCol = 1; break;
+        case Qt::Key_Up: dRow = -1; break;
+        case Qt::Key_Down: dRow = 1; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            button->click();
+            return true;
+        default: return QWidget::eventFilter(watched, event);
+        }
+        if (QPushButton* next = neighbour(button, dRow, dCol)) next->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmPeriodicTable::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The keyboard starts on the element shown, once the page has settled.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || (focusWidget() && isAncestorOf(focusWidget()) && focusWidget()->hasFocus())) return;
+        if (QPushButton* b = current_ ? ElementButton(QString::fromStdString(current_->symbol)) : nullptr)
+            b->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QWidget* TfrmPeriodicTable::buildPanel(const std::vector<std::pair<QString, QString>>& rows,

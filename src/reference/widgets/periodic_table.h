@@ -48,8 +48,16 @@ public:
     QLabel* ValueLabel(const QString& field) const;
     const ElementRecord* Current() const { return current_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Arrow keys move between the element buttons as they lie on the table;
+    // Enter picks the focused one.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildTable(QWidget* holder);
+    // The button next to `from` in a direction on the table, or null.
+    QPushButton* neighbour(QPushButton* from, int dRow, int dCol) const;
     QWidget* buildPanel(const std::vector<std::pair<QString, QString>>& rows, const QString& sentenceField);
     void showCurrent();
 

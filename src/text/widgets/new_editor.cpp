@@ -323,7 +323,10 @@ void TNewEditor::focusInEvent(QFocusEvent* event) {
 
 // ---- TextListener ----
 
-void TNewEditor::TextChanged() { update(); }
+void TNewEditor::TextChanged() {
+    update();
+    emit OnTextChange();
+}
 void TNewEditor::CursorChange(TEditorIndex level) { emit OnCursorChange(level); }
 void TNewEditor::MarkChange() { emit OnMarkChange(); }
 void TNewEditor::ModifiedChange(bool) { emit OnModifiedChange(); }

@@ -99,6 +99,8 @@ signals:
     void OnCursorChange(vexlon::text::TEditorIndex level);
     void OnMarkChange();
     void OnModifiedChange();
+    // The text, the cursor or the selection changed.
+    void OnTextChange();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
