@@ -114,6 +114,15 @@ TGrAMolForm::TGrAMolForm(const QString& programFolder, QWidget* parent)
     gridView_ = std::make_unique<AnswerGridView>(*grid_);
     prompts_ = std::make_unique<WindowPrompts>(this);
     media_ = std::make_unique<StatusMedia>(statusView_);
+    films_ = std::make_unique<TFilmView>(state_, *adapter_);
+    // A film keeps the window usable (the engine has disabled it): pages
+    // can be changed, and the engine's commands wait until it ends.
+    media_->OnPlayFilm = [this](const ShownRecord& record, long offset) {
+        const bool enabled = isEnabled();
+        setEnabled(true);
+        films_->PlayFilm(record, offset);
+        setEnabled(enabled);
+    };
     music_ = std::make_unique<music::WindowMusic>();
     music_->Intf().OnMessage = [this](const std::string& text) { statusView_.SetPanelText(0, text); };
     media_->OnPlayMusic = [this](const ShownRecord& record) {
@@ -649,6 +658,7 @@ void TGrAMolForm::OpenCommand() {
 }
 
 bool TGrAMolForm::OpenTask(const QString& fileName) {
+    if (films_->Playing()) return false;
     const QFileInfo info(fileName);
     if (folderKey(info.absolutePath()) != folderKey(programFolder_)) {
         showError(QString::fromLatin1(kNotInProgramFolder));
@@ -700,7 +710,7 @@ bool TGrAMolForm::OpenTask(const QString& fileName) {
 }
 
 void TGrAMolForm::Analyze(bool hint) {
-    if (!problemOpen_ || !solving_) return;
+    if (!problemOpen_ || !solving_ || films_->Playing()) return;
     if (pgctMain_->isTabVisible(pageIndex(pageErrors_))) pgctMain_->setCurrentWidget(pageErrors_);
     // Otherwise the errors pane lies beside the answer grid.
     else pgctMain_->setCurrentWidget(pageStrEditor_);
@@ -722,7 +732,7 @@ void TGrAMolForm::Analyze(bool hint) {
 }
 
 void TGrAMolForm::Hint() {
-    if (!problemOpen_ || !solving_) return;
+    if (!problemOpen_ || !solving_ || films_->Playing()) return;
     if (gui::AskYesNo(this, QString::fromLatin1(kHintQuestion))) Analyze(true);
 }
 
@@ -733,7 +743,7 @@ void TGrAMolForm::ClearAnswer() {
 }
 
 void TGrAMolForm::CloseProblem() {
-    if (!problemOpen_) return;
+    if (!problemOpen_ || films_->Playing()) return;
     if (!solving_ && !editing_->MayClose()) return;
     modeSwitch(false);
     pgctMain_->setCurrentIndex(0);
@@ -871,7 +881,7 @@ bool TGrAMolForm::confirmLeaving() {
 }
 
 void TGrAMolForm::closeEvent(QCloseEvent* event) {
-    if (adapter_->Animating) {
+    if (adapter_->Animating || films_->Playing()) {
         adapter_->Animating = false;
         gui::ShowMessage(this, QString::fromLatin1(kAnimatingStop), gui::MessageKind::Warning);
         event->ignore();

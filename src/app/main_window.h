@@ -3,6 +3,7 @@
 // its conditions on the page "Problem", draws the answer on the answer grid,
 // has it analysed (the engine's explanation goes to the page "Errors", the
 // mark to the status bar) and asks for hints until the problem is finished.
+#include "app/film_view.h"
 #include "app/task_adapter.h"
 #include "app/test_thread.h"
 #include "app/window_views.h"
@@ -107,6 +108,8 @@ public:
     THelpWindow* HelpWindow() const;
 
     storage::EngineState& Engine() { return state_; }
+    // The film player; the object list's preview plays through it.
+    TFilmView& Films() { return *films_; }
     music::TGramolMusicIntf& Music() { return music_->Intf(); }
     TTaskAdapter& Adapter() { return *adapter_; }
     TTestThread& Runner() { return *runner_; }
@@ -249,6 +252,7 @@ private:
     std::unique_ptr<AnswerGridView> gridView_;
     std::unique_ptr<WindowPrompts> prompts_;
     std::unique_ptr<StatusMedia> media_;
+    std::unique_ptr<TFilmView> films_;
     std::unique_ptr<music::WindowMusic> music_;
     std::unique_ptr<TSpectrumMedia> spectra_;
     QString lastAnswerFolder_;

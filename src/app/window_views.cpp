@@ -81,7 +81,10 @@ void StatusMedia::ShowSpectrum(const ShownRecord& record) {
     if (OnShowSpectrum) OnShowSpectrum(record);
     else bar_.SetPanelText(0, named("The spectrum", record));
 }
-void StatusMedia::PlayFilm(const ShownRecord& record, long) { bar_.SetPanelText(0, named("The film", record)); }
+void StatusMedia::PlayFilm(const ShownRecord& record, long byteOffset) {
+    if (OnPlayFilm) OnPlayFilm(record, byteOffset);
+    else bar_.SetPanelText(0, named("The film", record));
+}
 void StatusMedia::PlayMusic(const ShownRecord& record) {
     if (OnPlayMusic) OnPlayMusic(record);
     else bar_.SetPanelText(0, named("The melody", record));

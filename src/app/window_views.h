@@ -80,6 +80,8 @@ public:
     void ShowSpectrum(const ShownRecord& record) override;
     void PlayFilm(const ShownRecord& record, long byteOffset) override;
     void PlayMusic(const ShownRecord& record) override;
+    // Plays films when set.
+    std::function<void(const ShownRecord&, long)> OnPlayFilm;
     // Plays a melody; without it the status bar names the melody.
     std::function<void(const ShownRecord&)> OnPlayMusic;
     // The view that draws spectra, when the window has one.

@@ -213,6 +213,12 @@ bool BuildProblem(EngineState& state, const ProblemSource& source, const std::fi
         if (source.authors) saveText(*source.authors);
         for (const auto& s : source.spectra)
             if (checkName(s.name, s.line, errors)) SaveSourceSpectrum(state, task, s, errors);
+        for (const auto& f : source.films) {
+            sink.texts.clear();
+            if (checkName(f.name, f.line, errors) &&
+                !authoring::SaveFilm(state, task, f.name, media::FilmRecordBytes(f.pairs)))
+                saveFailed(f.line, "cannot save film " + f.name);
+        }
 
         app::TAddinAccessor accessor;
         for (const auto& m : source.masks) {
@@ -305,7 +311,8 @@ bool BuildLibrary(EngineState& state, const ProblemSource& source, const std::fi
     for (const auto& o : objects) nk += blocksOf(o);
     for (const auto& o : fragments) nf += blocksOf(o);
     for (const auto& [t, lines] : texts) ne += storage::TextRecordLength(lines);
-    int16_t ck = catalogBlocksFor(objects.size()), ce = catalogBlocksFor(texts.size()), cf = catalogBlocksFor(fragments.size());
+    for (const auto& f : source.films) ne += FilmRecordBlocks(media::FilmRecordBytes(f.pairs).size());
+    int16_t ck = catalogBlocksFor(objects.size()), ce = catalogBlocksFor(texts.size() + source.films.size()), cf = catalogBlocksFor(fragments.size());
     if (nk + ne + nf + ck + ce + cf > 30000) errors.push_back({1, "the library would not fit 32768 blocks"});
     if (errors.size() != errorsBefore) {
         state.sink = oldSink;
@@ -325,6 +332,10 @@ bool BuildLibrary(EngineState& state, const ProblemSource& source, const std::fi
         for (const auto& [t, lines] : texts)
             if (!storage::WriteTextLines(state, lib, eBase, t->name, lines))
                 errors.push_back({t->line, "cannot write text " + t->name});
+        for (const auto& f : source.films)
+            if (checkName(f.name, f.line, errors) &&
+                !WriteFilmRecord(state, lib, eBase, storage::NameFromString(f.name).code, media::FilmRecordBytes(f.pairs)))
+                errors.push_back({f.line, "cannot write film " + f.name});
         lib.close();
         // Let the structure checks see the tables just written.
         storage::OpenLibraries(state, tmp);

@@ -1,4 +1,5 @@
 #include "authoring/lint.h"
+#include "authoring/lint_films.h"
 
 #include "authoring/lint_open.h"
 #include "authoring/lint_spectra.h"
@@ -321,6 +322,7 @@ std::vector<LintFinding> LintTask(storage::EngineState& state, const std::filesy
             previous = number;
         }
     }
+    LintFilms(state, task, findings);
     return findings;
 }
 

@@ -2,6 +2,7 @@
 // key block, or a picture) and a text into section T.
 #include "authoring/object_save.h"
 
+#include "authoring/film_source.h"
 #include "dialog/graph.h"
 #include "dialog/graph_load.h"
 #include "music/melody.h"
@@ -142,6 +143,17 @@ bool SavePointSpectrum(EngineState& state, const std::filesystem::path& task, co
         const int16_t sBase = SectionBases(file.readBlockAt(0)).s;
         AddResult added = AddRecord(state, file, sBase, code, spectra::PointRecordBlocks(spectrum.pointCount));
         return added.ok && spectra::WritePoints(file, added.firstBlock, spectrum);
+    });
+}
+
+bool SaveFilm(EngineState& state, const std::filesystem::path& task, const std::string& name,
+              const std::vector<uint8_t>& record) {
+    if (!RecordNameProblem(name).empty() || record.empty() || record[0] != 0) return false;
+    const int16_t code = NameFromString(name).code;
+    return saveWithRetry(state, task, [&](const TaskImage& image) {
+        BlockFile file;
+        file.openImage(image.bytes, image.path);
+        return WriteFilmRecord(state, file, SectionBases(file.readBlockAt(0)).t, code, record);
     });
 }
 

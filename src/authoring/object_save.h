@@ -37,6 +37,13 @@ bool SaveText(EngineState& state, const std::filesystem::path& task, const std::
 bool SavePointSpectrum(EngineState& state, const std::filesystem::path& task, const std::string& name,
                        const spectra::Spectrum& spectrum);
 
+// Saves a film record (the marker byte 0 and its pause and key bytes) into
+// section T; enlarges the file once when it does not fit. False when the
+// name is invalid, the record does not start with the marker or it still
+// does not fit.
+bool SaveFilm(EngineState& state, const std::filesystem::path& task, const std::string& name,
+              const std::vector<uint8_t>& record);
+
 // Saves the words of a melody (tempo word first, no end word) as a melody
 // record of section S; enlarges the file once when it does not fit.
 bool SaveMelody(EngineState& state, const std::filesystem::path& task, const std::string& name,

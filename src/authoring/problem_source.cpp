@@ -135,6 +135,10 @@ ProblemSource ParseProblemSource(const std::string& utf8, std::vector<SourceErro
             if (!needName() || !unique("text", b)) continue;
             dropTrailingBlank(b.body);
             src.texts.push_back({b.name, b.line, b.body});
+        } else if (b.kind == "film") {
+            // Films are records of section T beside the texts.
+            if (!needName() || !unique("text", b)) continue;
+            src.films.push_back(ParseFilmBlock(b.name, b.line, b.body, errors));
         } else if (b.kind == "authors") {
             dropTrailingBlank(b.body);
             src.authors = SourceText{"+++", b.line, b.body};

@@ -3,6 +3,7 @@
 // data/README.md): blocks headed by "[kind NAME]" holding character art or
 // text.
 #include "authoring/char_art.h"
+#include "authoring/film_source.h"
 #include "authoring/melody_source.h"
 #include "authoring/spectrum_source.h"
 
@@ -74,6 +75,7 @@ struct ProblemSource {
     std::vector<SourceDrawing> fragments; // system library only
     std::vector<SourceText> texts;
     std::vector<SourceMask> masks;
+    std::vector<SourceFilm> films;
     std::vector<SourceMelody> melodies;
     std::vector<SourceSpectrum> spectra;
     // Not stored: drawings as a student makes them, and solving paths.

@@ -55,6 +55,7 @@ std::vector<Command> AuthoringCommands();
 std::vector<Command> ResultsCommands();
 std::vector<Command> ReferenceCommands();
 std::vector<Command> PartsCommands();
+std::vector<Command> FilmCommands();
 std::vector<Command> MusicCommands();
 std::vector<Command> SpectraCommands();
 std::vector<Command> ShiftCommands();

@@ -2,6 +2,7 @@
 // dialog graph drawn by the grid's own painter into a PNG.
 #include "cli/cli_util.h"
 #include "cli/command.h"
+#include "cli/gui_session.h"
 #include "cli/json.h"
 #include "cli/render_spectrum.h"
 #include "grid/grid_model.h"
@@ -23,31 +24,6 @@ namespace vexlon::cli {
 using namespace vexlon::storage;
 
 namespace {
-
-// Fonts need a GUI application; without a display it runs offscreen. Qt's
-// own notes about the session (no runtime folder and the like) are not the
-// command's output and are dropped.
-class GuiSession {
-public:
-    GuiSession() {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-            if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << msg.toStdString() << "\n";
-        });
-        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    }
-    ~GuiSession() {
-        app_.reset();
-        qInstallMessageHandler(previous_);
-    }
-
-private:
-    int argc_ = 1;
-    char name_[11] = "vexlon-cli";
-    char* argv_[2] = {name_, nullptr};
-    QtMessageHandler previous_ = nullptr;
-    std::unique_ptr<QGuiApplication> app_;
-};
 
 // "TASK.str:NAME" names a record; anything else is an answer file.
 bool splitRecord(const std::string& source, std::string& task, std::string& name) {

@@ -7,6 +7,7 @@
 #include "storage/names.h"
 #include "storage/task_file.h"
 #include "storage/text_record.h"
+#include "built_library.h"
 #include "test_util.h"
 
 #include <algorithm>
@@ -21,40 +22,8 @@ using vexlon::test::TempDir;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The shipped system library, built into a private folder.
-struct LibraryFixture : ::testing::Test {
-    TempDir dir;
-    storage::EngineState state{dir.path()};
-    std::filesystem::path library = dir / "SYSTEM.BIB";
-    void SetUp() override {
-        std::vector<SourceError> errors;
-        ProblemSource src = ParseProblemSource(readFile(VEXLON_DATA_DIR "/system/system.vxp"), errors);
-        ASSERT_TRUE(errors.empty());
-        ASSERT_TRUE(BuildLibrary(state, src, library, errors)) << (errors.empty() ? "" : errors[0].message);
-        state.SystemLibraryPath = library;
-    }
-    std::vector<SourceError> build(const std::string& text, const std::filesystem::path& out) {
-        std::vector<SourceError> errors;
-        ProblemSource src = ParseProblemSource(text, errors);
-        if (errors.empty()) BuildProblem(state, src, out, errors);
-        return errors;
-    }
-    std::vector<std::string> lint(const std::filesystem::path& task) {
-        storage::EngineState s(dir.path());
-        EXPECT_TRUE(storage::OpenLibraries(s, library));
-        std::vector<std::string> out;
-        for (const auto& f : LintTask(s, task)) out.push_back(f.what);
-        storage::CloseLibraries(s);
-        return out;
-    }
-};
+using test::ReadWholeText;
+using LibraryFixture = test::BuiltLibraryFixture;
 
 const char* kSmallProblem = R"([graph]
  Т1          Т2

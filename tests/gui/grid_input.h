@@ -1,7 +1,8 @@
 #pragma once
-// Mouse input on the structure grid, as the window receives it, and answers
-// to modal dialogs, for the window tests.
+// Mouse input on the structure grid, as the window receives it, for the
+// window tests (answers to modal dialogs: window_fixture.h).
 #include "grid/widgets/gramol_grid.h"
+#include "window_fixture.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -43,21 +44,6 @@ inline void doubleClick(TGramolGrid* g, QPoint pos) {
     mouse(g, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
     mouse(g, QEvent::MouseButtonDblClick, pos, Qt::LeftButton, Qt::LeftButton);
     mouse(g, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
-}
-
-// Answers the next modal dialog once it is up.
-template <class Dialog, class F>
-inline void whenModal(F answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(d);
-        }
-    });
-    timer->start();
 }
 
 } // namespace vexlon::test

@@ -74,6 +74,8 @@ struct Window {
                                                         [](const std::string&) { return true; });
         results->OpenDatabase();
         form->SetResults(results.get());
+        // The films of the right answers play at once.
+        form->cmbTemp()->setCurrentText("Fastest");
         form->resize(1000, 700);
         form->show();
     }
