@@ -9,6 +9,7 @@
 #include "app/spectrum_media.h"
 #include "app/pane_placement.h"
 #include "app/results_form.h"
+#include "app/shift_database_dialog.h"
 #include "parts/widgets/fragments_gui.h"
 #include "parts/widgets/parts_commands.h"
 #include "reference/elements_data.h"
@@ -432,6 +433,8 @@ void TGrAMolForm::buildActions() {
          }},
         {"miQuickStart", "&Quick Start...", QKeySequence(Qt::Key_F1), [this] { ShowHelp(); }},
         {"miAbout", "&About...", {}, [this] { ShowAbout(); }},
+        {"miShiftDatabase", "S&hift Database...", {},
+         [this] { ShiftDatabaseDialog(state_.home, state_.SystemLibraryPath, this).exec(); }},
         {"miOptionsGeneral", "General...", {}, [this] { ShowOptions(); }},
         {"miOptionsLook", "Look...", {}, [this] { ShowLook(); }},
         // Tool bar buttons.
@@ -506,6 +509,7 @@ void TGrAMolForm::buildMenus() {
     QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
     view->addAction(gridLines_);
     add(view, "miTools");
+    add(view, "miShiftDatabase");
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     add(options, "miOptionsGeneral");

@@ -94,6 +94,7 @@ bool TTestThread::EngineStart(const std::filesystem::path& name) {
             answer.writeBlockAt(kAnswerFileBlocks - 1, empty);
         }
         state_.AnswerFile.open(AnswerFilePath());
+        spectra::LoadShiftDatabase(state_, spectra::ShiftFiles::ForRun(state_), shifts_);
 
         if (!storage::CheckTaskFile(state_, name)) {
             state_.ShowStatus(storage::Cp866("Это не файл системы GRAMOL"), 0, false, 0);

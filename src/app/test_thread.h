@@ -7,6 +7,7 @@
 #include "dialog/graph.h"
 #include "dialog/judging.h"
 #include "dialog/run.h"
+#include "spectra/shift_database.h"
 #include "storage/engine_state.h"
 
 #include <filesystem>
@@ -45,6 +46,8 @@ public:
     TAddinAccessor& Addins() { return addins_; }
     dialog::DialogGraph& Graph() { return graph_; }
     dialog::DialogRun& Run() { return run_; }
+    // The shift database, loaded at the start of every run.
+    spectra::ShiftDatabase& Shifts() { return shifts_; }
     std::filesystem::path AnswerFilePath() const;
 
 private:
@@ -58,6 +61,7 @@ private:
     dialog::DialogGraph graph_;
     std::unique_ptr<dialog::AnswerMatcher> matcher_;
     dialog::DialogRun run_;
+    spectra::ShiftDatabase shifts_;
 };
 
 } // namespace vexlon::app

@@ -58,5 +58,6 @@ std::vector<Command> PartsCommands();
 std::vector<Command> FilmCommands();
 std::vector<Command> MusicCommands();
 std::vector<Command> SpectraCommands();
+std::vector<Command> ShiftCommands();
 
 } // namespace vexlon::cli

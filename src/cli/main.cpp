@@ -12,7 +12,7 @@ namespace {
 std::vector<Command> allCommands() {
     std::vector<Command> all;
     for (auto table : {StorageCommands, StructureCommands, RenderCommands, DialogCommands, AuthoringCommands, ResultsCommands,
-                       ReferenceCommands, PartsCommands, FilmCommands, MusicCommands, SpectraCommands}) {
+                       ReferenceCommands, PartsCommands, FilmCommands, MusicCommands, SpectraCommands, ShiftCommands}) {
         auto cmds = table();
         all.insert(all.end(), cmds.begin(), cmds.end());
     }

@@ -2,7 +2,9 @@
 
 #include "app/recording_view.h"
 #include "dialog/graph_drawing.h"
+#include "authoring/builder.h"
 #include "authoring/object_save.h"
+#include "storage/safe_file.h"
 #include "storage/task_file.h"
 #include "structure/library_fixture.h"
 #include "structure/picture_builder.h"
@@ -357,4 +359,42 @@ TEST(ProblemRunner, ARunThatEndsDuringOpenIsFinishedAndJudgesNoAnswer) {
     EXPECT_FALSE(r.answer(kEthanol));
     EXPECT_TRUE(r.adapter.Finished());
     EXPECT_EQ(r.adapter.CorrectCount() + r.adapter.WrongCount(), 0);
+}
+
+// The shift database is read at every start from the program's folder, its
+// fragments from the system library; the normalised copy is written beside it.
+TEST(ProblemRunner, EveryStartLoadsTheShiftDatabase) {
+    Runner r;
+    std::string source;
+    auto table = [&](const char* name, const std::vector<std::string>& lines) {
+        source += std::string("[table ") + name + "]\n";
+        for (const auto& l : lines) source += l + "\n";
+        source += "\n";
+    };
+    table("$VA", kValencyTableLines);
+    table("$RE", kRingTableLines);
+    table("$OP", kValueTableLines);
+    source += "[structure MET]\n ~--~--r\n *  |\n    |\n    r\n\n[colors]\n       c\n d\n\n    c\n";
+    std::vector<authoring::SourceError> errors;
+    authoring::ProblemSource src = authoring::ParseProblemSource(source, errors);
+    ASSERT_TRUE(errors.empty());
+    ASSERT_TRUE(authoring::BuildLibrary(r.state, src, r.library, errors)) << errors.front().message;
+    r.example();
+    storage::WriteWholeFile(r.dir / "sdvigi.txt", "MET   0.9  1.1\nXYZ   1.0  2.0\n");
+
+    ASSERT_TRUE(r.runner.Open(r.task));
+    ASSERT_EQ(r.runner.Shifts().size(), 1u);
+    EXPECT_DOUBLE_EQ(r.runner.Shifts().groups[0][0].high, 1.1);
+    EXPECT_NE(std::find(r.view.log.begin(), r.view.log.end(), "log  плохо Sdirpoisk   XYZ   1.0  2.0"), r.view.log.end())
+        << testing::PrintToString(r.view.log);
+    std::ifstream copy(r.dir / "SortBaza.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "GRUPPMET   0.90  1.10\nKONEC");
+
+    // The next start reads the copy: the line that failed is gone from it.
+    std::filesystem::last_write_time(r.dir / "sdvigi.txt",
+                                     std::filesystem::last_write_time(r.dir / "SortBaza.txt") - std::chrono::seconds(1));
+    r.view.log.clear();
+    ASSERT_TRUE(r.runner.Open(r.task));
+    EXPECT_EQ(r.runner.Shifts().size(), 1u);
+    for (const auto& line : r.view.log) EXPECT_EQ(line.find("Sdirpoisk"), std::string::npos) << line;
 }
