@@ -592,6 +592,7 @@ void TGrAMolForm::buildEditing() {
     editing_ = new TProblemEditing(c, this);
     editing_->BeginEditing = [this](const QString& fileName) { return BeginEditing(fileName); };
     editing_->ShowStatus = [this](const QString& text) { ShowStatus(text); };
+    editing_->PlayFilm = [this](const QString& task, const QString& film) { previewFilm(task, film); };
     menuBar()->insertMenu(answerMenu_->menuAction(), editing_->EditMenu());
     connect(pgctMain_, &QTabWidget::currentChanged, editing_, [this](int) { editing_->PageChanged(); });
 }

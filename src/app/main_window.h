@@ -135,6 +135,7 @@ public:
     // Editing: the object list, the "Text Editor" page and the commands.
     TObjList* frmObjList() const { return objList_; }
     TTextEditorPage* pageTxtEditor() const { return textPage_; }
+    QWidget* pageProblem() const { return pageProblem_; }
     TProblemEditing& Editing() { return *editing_; }
     // Opens `fileName` for editing (Open for Editing, New); false when the
     // problem open now was kept.
@@ -184,6 +185,9 @@ private:
     void wireAdapter(bool on);
     void modeSwitch(bool open);
     void placePanes();
+    // The object list's film preview: the film plays into the conditions
+    // pane on the "Problem" page, which goes away again afterwards.
+    void previewFilm(const QString& task, const QString& film);
     void buildOptions();
     void applyTextLook();
     void paneChanged(int page);

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 
 #include "app/page_tabs.h"
+#include "app/film_view.h"
 #include "app/pane_placement.h"
 #include "options/options_form.h"
 #include "options/options_look.h"
@@ -41,6 +42,20 @@ void TGrAMolForm::placePanes() {
     panePlacement_->Place(solving, {frmCondit_, pageProblem_, look_->ProblemPosition()},
                           {frmErrors_, pageErrors_, look_->ErrorsPosition()});
     frmCondit_->setVisible(solving);
+}
+
+void TGrAMolForm::previewFilm(const QString& task, const QString& film) {
+    if (films_->Playing()) return;
+    adapter_->SelectPane(dialog::RunView::kConditionsPane);
+    panePlacement_->Place(true, {frmCondit_, pageProblem_, options::TPanePosition::Separate},
+                          {frmErrors_, pageErrors_, options::TPanePosition::Separate});
+    frmCondit_->setVisible(true);
+    pgctMain_->setCurrentWidget(pageProblem_);
+    if (!films_->PlayTaskFilm(task.toStdString(), film.toStdString()))
+        ShowStatus(QStringLiteral("There is no film %1 in the task file.").arg(film));
+    frmCondit_->ClearGrid();
+    placePanes();
+    pgctMain_->setCurrentIndex(0);
 }
 
 } // namespace vexlon::app

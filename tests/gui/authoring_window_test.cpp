@@ -501,9 +501,15 @@ private slots:
         w.pgctMain()->setCurrentWidget(w.pageTxtEditor());
         QCOMPARE(a.list()->trObjList()->currentItem()->text(0), QStringLiteral("1"));
         QCOMPARE(TObjList::RootOf(a.list()->trObjList()->currentItem()), int(TObjList::kTexts));
-        // Films have no player yet: the status bar says so.
+        // A film of the list plays through the window's player on the
+        // "Problem" page, which goes away again afterwards.
+        w.cmbTemp()->setCurrentText("Fastest");
         a.editing().PreviewFilm("F");
-        QVERIFY(w.PanelText(0).contains("cannot be played"));
+        QCOMPARE(w.PanelText(0), QStringLiteral("Animation Finished."));
+        QVERIFY(!w.pgctMain()->isTabVisible(w.pgctMain()->indexOf(w.pageProblem())));
+        QCOMPARE(w.pgctMain()->currentIndex(), 0);
+        a.editing().PreviewFilm("ZZ");
+        QCOMPARE(w.PanelText(0), QStringLiteral("There is no film ZZ in the task file."));
     }
 
     void undoInBothEditors() {
