@@ -19,6 +19,8 @@ public:
     static constexpr int kMinAnswerSize = 100;
     // A container opened for the first time.
     static constexpr int kDefaultSize = 300;
+    // Wide enough for a line of a problem's text (about 74 characters).
+    static constexpr int kDefaultRightSize = 660;
 
     // Takes the answer area into its splitters; Widget() goes where the
     // answer area went.
@@ -57,7 +59,7 @@ private:
     QWidget* pnlRight_ = nullptr;
     int sizeUp_ = kDefaultSize;
     int sizeDown_ = kDefaultSize;
-    int sizeRight_ = kDefaultSize;
+    int sizeRight_ = kDefaultRightSize;
     bool sizesPending_ = false;
 };
 

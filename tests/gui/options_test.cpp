@@ -346,8 +346,10 @@ private slots:
         QVERIFY(!tabShown("pageErrors"));
         QVERIFY(placement->Container(TPanePosition::Right)->isVisible());
         QVERIFY(!placement->Container(TPanePosition::Up)->isVisible());
-        // A container opened for the first time is 300 pixels.
-        QTRY_COMPARE(placement->Container(TPanePosition::Right)->width(), app::TPanePlacement::kDefaultSize);
+        // A right container opened for the first time is wide enough for a
+        // line of the problem's text, or two thirds of the width.
+        QTRY_VERIFY(placement->Container(TPanePosition::Right)->width() > app::TPanePlacement::kDefaultSize);
+        QVERIFY(placement->Container(TPanePosition::Right)->width() <= app::TPanePlacement::kDefaultRightSize);
         // Analyze from another page shows the answer page, where the reply is.
         pages->setCurrentWidget(form.pageConstants());
         form.Analyze();
