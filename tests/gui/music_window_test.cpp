@@ -31,11 +31,7 @@ class MusicWindowTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(settingsDir_.isValid());
-        QCoreApplication::setOrganizationName(QStringLiteral("VeXlon"));
-        QCoreApplication::setApplicationName(QStringLiteral("VeXlon"));
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
+        test::KeepSettingsIn(settingsDir_.path());
     }
     void init() { QSettings().clear(); }
 

@@ -5,6 +5,8 @@
 #include "test_util.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -75,6 +77,16 @@ void whenModal(F answer) {
         }
     });
     timer->start();
+}
+
+// The program's settings kept as an INI file in `folder`, away from the
+// user's own.
+inline void KeepSettingsIn(const QString& folder) {
+    QCoreApplication::setOrganizationName(QStringLiteral("VeXlon"));
+    QCoreApplication::setApplicationName(QStringLiteral("VeXlon"));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
 }
 
 } // namespace vexlon::test
